@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "random/word_lanes.h"
 
 namespace {
 
@@ -44,28 +45,24 @@ void CMemTestRandom::SeedGenerator(std::string_view seedText) {
   m_lagA = kLagRing;
   m_lagB = 22;
   m_lastOutput = 107;
-  for (std::uint64_t slot = 0; slot < kShuffleSlots; ++slot) {
-    m_links[slot].next = &m_links[entry[kLagRing + slot] % kShuffleSlots];
-  }
+  m_handedOver = false;
   m_aheadDrawn = false;
 }
 
+CMemTestRandom::CMemTestRandom() : m_generator(HasWidestVectors()) {}
+
 std::uint64_t CMemTestRandom::Next() {
-  Generator generator = LoadGenerator();
-  const std::uint64_t output = generator.Next();
-  StoreGenerator(generator);
-  return output;
-}
-
-CMemTestRandom::Generator CMemTestRandom::LoadGenerator() {
-  return {m_generatorTable.data(), m_links.data(), m_lagA, m_lastOutput,
-          &m_links[m_lastOutput % kShuffleSlots]};
-}
-
-void CMemTestRandom::StoreGenerator(const Generator& generator) {
-  m_lagA = generator.lagA;
-  m_lagB = LagBOf(m_lagA);
-  m_lastOutput = generator.lastOutput;
+  std::uint64_t* const entry = m_generatorTable.data();
+  const std::int32_t k = m_lagB--;
+  const std::int32_t j = m_lagA--;
+  const std::uint64_t x = entry[j] - entry[k];
+  entry[j] = x;
+  if (m_lagA == 0) m_lagA = kLagRing;
+  if (m_lagB == 0) m_lagB = kLagRing;
+  const std::uint64_t slot = kLagRing + m_lastOutput % kShuffleSlots;
+  m_lastOutput = entry[slot];
+  entry[slot] = x;
+  return m_lastOutput;
 }
 
 HRESULT CMemTestRandom::Prepare() {
@@ -74,16 +71,24 @@ HRESULT CMemTestRandom::Prepare() {
   return S_OK;
 }
 
-void CMemTestRandom::DrawBatch(std::uint32_t firstSlot) {
-  Generator generator = LoadGenerator();
-  const WordDivisor words = *m_words;
-  std::uint64_t* const word = m_aheadWord.data() + firstSlot;
-  std::uint64_t* const value = m_aheadValue.data() + firstSlot;
-  for (std::uint32_t n = 0; n < kBatch; ++n) {
-    word[n] = words.Remainder(generator.Next());
-    value[n] = generator.Next();
+std::uint64_t CMemTestRandom::NextAhead() {
+  if (!m_handedOver && m_lagA == kLagRing) {
+    m_generator.Load(m_generatorTable.data(), m_lastOutput);
+    m_handedOver = true;
   }
-  StoreGenerator(generator);
+  return m_handedOver ? m_generator.Next() : Next();
+}
+
+void CMemTestRandom::DrawAhead() {
+  m_words.emplace(m_wordsA);
+  for (Ahead& ahead : m_ahead) {
+    ahead.word = m_words->Remainder(NextAhead());
+    ahead.value = NextAhead();
+    __builtin_prefetch(m_bufferA + ahead.word, 1);
+    __builtin_prefetch(m_bufferB + ahead.word, 1);
+  }
+  m_aheadSlot = 0;
+  m_aheadDrawn = true;
 }
 
 HRESULT CMemTestRandom::RunCycle() {
@@ -91,32 +96,23 @@ HRESULT CMemTestRandom::RunCycle() {
     // A cycle that runs no iteration draws nothing: the generator and the buffers need
     // not exist yet.
     if (g_cycleIterations.load(std::memory_order_relaxed) == 0) return S_OK;
-    m_words.emplace(m_wordsA);
-    for (std::uint32_t first = 0; first < kAhead; first += kBatch) DrawBatch(first);
-    for (std::uint32_t n = 0; n < kAhead; ++n) {
-      __builtin_prefetch(m_bufferA + m_aheadWord[n], 1);
-      __builtin_prefetch(m_bufferB + m_aheadWord[n], 1);
-    }
-    m_aheadSlot = 0;
-    m_aheadDrawn = true;
+    DrawAhead();
   }
-  // The stores into the buffers could alias the ring, so its words are loaded afresh
-  // for every visit in any case.
-  const std::uint64_t* const word = m_aheadWord.data();
-  const std::uint64_t* const value = m_aheadValue.data();
+  // Locals, so that they stay in registers across the possible mismatch calls.
+  const WordDivisor words = *m_words;
+  LaggedShuffleGenerator& generator = m_generator;
+  Ahead* const ahead = m_ahead.data();
   std::uint32_t slot = m_aheadSlot;
   std::uint64_t* const a = m_bufferA;
   std::uint64_t* const b = m_bufferB;
   RunCycleFrame([&] {
-    // At the start of a batch's slots, the batch kAhead iterations on takes the slots
-    // just visited.
-    if (slot % kBatch == 0) [[unlikely]]
-      DrawBatch((slot + kAhead) % kRing);
-    CheckAndRewrite(a, b, word[slot], [&] { return value[slot]; });
-    const std::uint64_t later = word[(slot + kAhead) % kRing];
+    const Ahead visit = ahead[slot];
+    const std::uint64_t later = words.Remainder(generator.Next());
+    ahead[slot] = {later, generator.Next()};
     __builtin_prefetch(a + later, 1);
     __builtin_prefetch(b + later, 1);
-    slot = slot + 1 == kRing ? 0 : slot + 1;
+    CheckAndRewrite(a, b, visit.word, [&] { return visit.value; });
+    slot = (slot + 1) % kAhead;
   });
   m_aheadSlot = slot;
   return S_OK;

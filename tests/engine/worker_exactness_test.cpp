@@ -18,6 +18,7 @@
 #include "engine/mem_test_random.h"
 #include "engine/mem_test_shuffle.h"
 #include "engine/mem_test_sweep.h"
+#include "literal_random.h"
 #include "random/mt19937.h"
 #include "worker_support.h"
 
@@ -33,59 +34,24 @@ constexpr std::uint64_t kWords = kShare / 16;
 constexpr std::uint32_t kSeedSeconds = 1700000000;
 constexpr std::uint64_t kShuffleSeed = 0x5EED5EED5EEDull;
 constexpr std::uint64_t kSweepSeed = 0x5EEDC0DE;
-// Outputs drawn before the first cycle: they set the worker's batches off the lag ring's
-// period.
+// Outputs drawn before the first cycle: the worker's table form then steps to the next
+// lag period's start before the faster form takes over.
 constexpr int kRandomOutputsBefore = 5;
 // The iterations of the cycle that Release cuts short.
 constexpr std::uint32_t kCutCycleIterations = 256 * 0x100000;
 
-// The random method's generator, step by step as the method defines it.
+// The random method, from its seeding on.
 class LiteralRandom {
  public:
   LiteralRandom() {
-    const std::string text = CMemTestRandom::MakeSeedText(kSeedSeconds);
-    m_entry[0] = 0;
-    for (int i = 1; i < 90; ++i) {
-      const auto c = static_cast<std::int8_t>(text[i]);
-      const auto mixed = static_cast<std::int32_t>(static_cast<std::uint32_t>(c) * 9999991u +
-                                                   1999u * static_cast<std::uint32_t>(i));
-      m_entry[i] = static_cast<std::uint64_t>(static_cast<std::int64_t>(mixed));
-    }
-    int j = 89;
-    int k = 11;
-    for (int round = 0; round < 1999; ++round) {
-      if (j == 0) j = 89;
-      if (k == 0) k = 89;
-      m_entry[j] = m_entry[j] - m_entry[k];
-      j -= 1;
-      k -= 1;
-    }
-    for (int n = 0; n < kRandomOutputsBefore; ++n) Next();
+    for (int n = 0; n < kRandomOutputsBefore; ++n) m_generator.Next();
   }
 
-  std::uint64_t Next() {
-    const std::int32_t k = m_lagB;
-    m_lagB -= 1;
-    const std::int32_t j = m_lagA;
-    const std::uint64_t x = m_entry[j] - m_entry[k];
-    m_lagA = j - 1;
-    m_entry[j] = x;
-    if (m_lagA == 0) m_lagA = 53;
-    if (m_lagB == 0) m_lagB = 53;
-    const std::uint64_t s = 53 + m_last % 36;
-    m_last = m_entry[s];
-    m_entry[s] = x;
-    return m_last;
-  }
-
-  std::uint64_t Index() { return Next() % kWords; }
-  std::uint64_t Value() { return Next(); }
+  std::uint64_t Index() { return m_generator.Next() % kWords; }
+  std::uint64_t Value() { return m_generator.Next(); }
 
  private:
-  std::uint64_t m_entry[90];
-  std::int32_t m_lagA = 53;
-  std::int32_t m_lagB = 22;
-  std::uint64_t m_last = 107;
+  LiteralRandomGenerator m_generator{kSeedSeconds};
 };
 
 // The shuffle method: the inside-out block shuffle, then the sweep.

@@ -1,0 +1,80 @@
+#pragma once
+// The random method's generator in the form its cycles draw from: the same outputs, in
+// the same order, as the table form in CMemTestRandom, for a fraction of the work.
+//
+// The lag ring's differences depend on the shuffle buffer only through entry 53, which
+// both share: it is read by the first step of every lag period and again by the 23rd.
+// So the first 22 differences of a period can be drawn at once when the period starts,
+// and the other 31 at once when its 23rd step comes; in 512-bit vectors where the
+// processor has them. Each difference is parked as a record with its link, the slot
+// its value picks once it comes out of the shuffle buffer; the buffer is then a chain of
+// slots, and an output costs the cycle's loop one link to follow and one record to copy.
+// That is few enough instructions for the processor to keep many visits to memory in
+// flight beside them, where a whole step per output filled its window.
+//
+// Threadsafety: the worker's own thread only.
+
+#include <cstdint>
+
+#include "platform/cache_line.h"
+
+class alignas(platform::kCacheLineBytes) LaggedShuffleGenerator {
+ public:
+  static constexpr int kLagRing = 53;       // entries 1 to 53 of the table
+  static constexpr int kShortLag = 22;      // lag index B starts this far down the ring
+  static constexpr int kShuffleSlots = 36;  // entries 53 to 88 of the table
+
+  // A shuffle slot: the value parked in it, and the slot that value picks next.
+  struct Slot {
+    Slot* next;
+    std::uint64_t value;
+  };
+
+  // `wideVectors`: the processor has 512-bit vectors (AVX-512F).
+  explicit LaggedShuffleGenerator(bool wideVectors);
+  // The slots link to each other: the generator stays where it was made.
+  LaggedShuffleGenerator(const LaggedShuffleGenerator&) = delete;
+  LaggedShuffleGenerator& operator=(const LaggedShuffleGenerator&) = delete;
+
+  // Takes over from the table form where a lag period starts (lag index A at 53): `entry`
+  // is the table, of which entries 1 to 88 are read, and `lastOutput` its last output.
+  void Load(const std::uint64_t* entry, std::uint64_t lastOutput);
+
+  // The next output.
+  [[gnu::always_inline]] std::uint64_t Next() {
+    if (m_record == m_drawnEnd) [[unlikely]]
+      DrawPart();
+    Slot* const slot = m_slot;
+    const std::uint64_t output = slot->value;
+    m_slot = slot->next;
+    *slot = *m_record++;
+    return output;
+  }
+
+  // The lag differences of the period drawn last, from its step 0, 22 and 44 on: whole
+  // vectors of words, the spare lanes at the end unused.
+  struct Differences {
+    alignas(64) std::uint64_t first[24];
+    alignas(64) std::uint64_t second[24];
+    alignas(64) std::uint64_t third[16];
+  };
+  // Draws a part of a period's records: its first kShortLag steps, or the rest.
+  using DrawFunction = void (*)(Differences& lag, Slot* slots, Slot* records);
+
+ private:
+  // Draws the next part's records.
+  void DrawPart();
+
+  Differences m_lag;
+  // A period's records, step by step; the parts are written a vector at a time, the
+  // last one from step 52 to 59.
+  alignas(64) Slot m_records[60];
+  alignas(64) Slot m_slots[kShuffleSlots];
+  // The position, in members rather than a cycle's registers: measured, the cycle kept
+  // fewer visits in flight when its loop carried the position itself.
+  Slot* m_slot = nullptr;            // the slot of the next output
+  const Slot* m_record = nullptr;    // the record the next step parks in that slot
+  const Slot* m_drawnEnd = nullptr;  // the end of the records drawn so far
+  DrawFunction m_drawFirst;
+  DrawFunction m_drawSecond;
+};

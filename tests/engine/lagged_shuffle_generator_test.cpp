@@ -1,0 +1,38 @@
+#include "engine/lagged_shuffle_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "literal_random.h"
+#include "random/word_lanes.h"
+
+namespace {
+
+// Each way of drawing a lag period's differences, scalar and in 512-bit vectors, must
+// give the literal generator's outputs, from the first period after the seeding and
+// from a later one: the parts, the entry that the lag ring and the shuffle buffer
+// share, and the links that every difference is parked with.
+class LaggedShuffleGeneratorDrawing : public testing::TestWithParam<bool> {};
+
+TEST_P(LaggedShuffleGeneratorDrawing, GivesTheLiteralOutputsFromAnyPeriodStart) {
+  const bool wideVectors = GetParam();
+  if (wideVectors && !HasWidestVectors()) GTEST_SKIP() << "no 512-bit vectors here";
+  for (const int periodsBefore : {0, 7}) {
+    LiteralRandomGenerator literal(1700000000);
+    for (int n = 0; n < periodsBefore * LaggedShuffleGenerator::kLagRing; ++n) literal.Next();
+    auto generator = std::make_unique<LaggedShuffleGenerator>(wideVectors);
+    generator->Load(literal.Table(), literal.LastOutput());
+    for (int n = 0; n < 1'000'000; ++n) {
+      ASSERT_EQ(generator->Next(), literal.Next())
+          << "output " << n << " after " << periodsBefore << " periods";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LaggedShuffleGeneratorDrawing, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Wide" : "Scalar";
+                         });
+
+}  // namespace
