@@ -9,8 +9,10 @@
 // processor already overlaps the next iterations: prefetching was measured to slow it.
 // What helps is fewer instructions per word, so that more iterations fit in the
 // processor's window: the source's values are drawn a whole round ahead, in vectors,
-// and each iteration only reads the next one. Where the processor runs the conflicting
-// lines faster with the stores held back, a PaceTuner finds how far.
+// and each iteration only reads the next one; a pass's values are all ready when it
+// starts, so that an iteration tests for nothing but its pass's end. Where the
+// processor runs the conflicting lines faster with the stores held back, a PaceTuner
+// finds how far.
 
 #include "engine/mem_test_impl.h"
 #include "engine/pace_tuner.h"
@@ -40,21 +42,29 @@ class CMemTestShuffle final : public IMemTestImpl {
     std::uint64_t offset;     // word offset within each block of this pass
 
     std::uint64_t Next(const std::uint64_t* table, std::int32_t blocks, std::int32_t stride) {
-      if (blocksLeft == 0) {
-        blocksLeft = blocks;
-        if (++offset == static_cast<std::uint64_t>(stride)) offset = 0;
-      }
+      if (blocksLeft == 0) StartPass(blocks, stride);
       --blocksLeft;
       return offset + table[blocksLeft];
     }
+    void StartPass(std::int32_t blocks, std::int32_t stride) {
+      blocksLeft = blocks;
+      if (++offset == static_cast<std::uint64_t>(stride)) offset = 0;
+    }
   };
+
+  // `next`, the next value of m_values, when `needed` values are ready from there on;
+  // else moves the values ready to the front, draws more, and returns m_values.
+  const std::uint64_t* ReadyValues(const std::uint64_t* next, int needed);
 
   Cursor m_cursor{0, 0};
   std::int32_t m_stride = 0;  // words per block
+  int m_stretchPasses = 0;    // passes in one of the tuner's stretches
   // The source m_random is, by its own type, so that it can draw a round at once.
   CMT19937* m_source = nullptr;
   // The source's draws, made a round ahead: values [m_valuesNext, m_valuesDrawn) are next.
-  alignas(platform::kCacheLineBytes) std::uint64_t m_values[CMT19937::kStateWords];
+  // Room for what a round leaves before a pass and a whole round more.
+  static constexpr int kMaxBlocks = 256;
+  alignas(platform::kCacheLineBytes) std::uint64_t m_values[kMaxBlocks + CMT19937::kStateWords];
   int m_valuesDrawn = 0;
   int m_valuesNext = 0;
   PaceTuner m_tuner;
