@@ -8,9 +8,8 @@
 // Its sweep is bound by the latency of the caches its blocks conflict in, and the
 // processor already overlaps the next iterations: prefetching was measured to slow it.
 // What helps is fewer instructions per word, so that more iterations fit in the
-// processor's window: the source's values are drawn a whole round ahead, in vectors,
-// and each iteration only reads the next one; a pass's values are all ready when it
-// starts, so that an iteration tests for nothing but its pass's end. Where the
+// processor's window: each pass's values are drawn when it starts, in vectors, and each
+// iteration only reads the next one and tests for nothing but its pass's end. Where the
 // processor runs the conflicting lines faster with the stores held back, a PaceTuner
 // finds how far.
 
@@ -30,7 +29,8 @@ class CMemTestShuffle final : public IMemTestImpl {
   // seeds the source, shuffles the block table and starts the first pass. E_FAIL without
   // a source; E_INVALIDARG when the share is too small to give every block a word.
   HRESULT PrepareBlocks(std::uint64_t memoryBytes, std::uint64_t seed);
-  // The word the next iteration visits.
+  // The word the next iteration visits, stepping past it: for looking at the order only,
+  // since the values of the passes it steps into are not drawn.
   std::uint64_t NextIndex();
   // The start word of every block, in visiting order from the last entry down.
   const std::vector<std::uint64_t>& BlockTable() const { return m_generatorTable; }
@@ -52,20 +52,14 @@ class CMemTestShuffle final : public IMemTestImpl {
     }
   };
 
-  // `next`, the next value of m_values, when `needed` values are ready from there on;
-  // else moves the values ready to the front, draws more, and returns m_values.
-  const std::uint64_t* ReadyValues(const std::uint64_t* next, int needed);
-
   Cursor m_cursor{0, 0};
   std::int32_t m_stride = 0;  // words per block
   int m_stretchPasses = 0;    // passes in one of the tuner's stretches
   // The source m_random is, by its own type, so that it can draw a round at once.
   CMT19937* m_source = nullptr;
-  // The source's draws, made a round ahead: values [m_valuesNext, m_valuesDrawn) are next.
-  // Room for what a round leaves before a pass and a whole round more.
+  // The values of the current pass, drawn when it starts, in visiting order: the next
+  // is m_values[blocks - blocksLeft].
   static constexpr int kMaxBlocks = 256;
-  alignas(platform::kCacheLineBytes) std::uint64_t m_values[kMaxBlocks + CMT19937::kStateWords];
-  int m_valuesDrawn = 0;
-  int m_valuesNext = 0;
+  alignas(platform::kCacheLineBytes) std::uint64_t m_values[kMaxBlocks];
   PaceTuner m_tuner;
 };

@@ -11,10 +11,10 @@ constexpr int kN = CMT19937::kStateWords;
 constexpr int kShift = CMT19937::kShift;
 
 // Twists the group of words from state[i] on, with the group from state[iM] as their
-// third words, and tempers them into out from out[i] on while they are still in registers.
+// third words, and tempers them into `out` while they are still in registers.
 template <class Lanes>
-[[gnu::always_inline]] inline void DrawLanes(std::uint64_t* state, std::uint64_t* out, int i,
-                                             int iM) {
+[[gnu::always_inline]] inline void DrawLanes(std::uint64_t* state, int i, int iM,
+                                             std::uint64_t* out) {
   Lanes word;
   Lanes next;
   Lanes far;
@@ -24,52 +24,69 @@ template <class Lanes>
   CMT19937::Twist(word, next, far);
   std::memcpy(state + i, &word, sizeof word);
   CMT19937::Temper(word);
-  std::memcpy(out + i, &word, sizeof word);
+  std::memcpy(out, &word, sizeof word);
 }
 
 // The same for the one word state[i], with its next word i1.
-[[gnu::always_inline]] inline void DrawWord(std::uint64_t* state, std::uint64_t* out, int i, int i1,
-                                            int iM) {
+[[gnu::always_inline]] inline void DrawWord(std::uint64_t* state, int i, int i1, int iM,
+                                            std::uint64_t* out) {
   CMT19937::Twist(state[i], state[i1], state[iM]);
   std::uint64_t y = state[i];
   CMT19937::Temper(y);
-  out[i] = y;
+  *out = y;
 }
 
-// Twists a whole round of the state and tempers it into out: the first kN - kShift words
-// from words of the last round only, a group at a time while a whole group fits; then
-// each from the word kShift behind, already twisted, a group at a time until the next
-// words would reach past the end; the words left over one by one, the last from the new
-// word 0.
+// Twists words [from, to) of the state's round and tempers them into out. A word takes
+// the next word of the last round and the word kShift on: of the last round below
+// kN - kShift, of this one from there, already twisted; the last word takes the new
+// word 0. So a group of words goes at once where all its next and third words are of
+// one kind, and the words left over one by one.
 template <class Lanes>
-[[gnu::always_inline]] inline void StartRound(std::uint64_t* state, std::uint64_t* out) {
+[[gnu::always_inline]] inline void DrawRange(std::uint64_t* state, int from, int to,
+                                             std::uint64_t* out) {
   constexpr int kLanes = sizeof(Lanes) / sizeof(std::uint64_t);
-  int i = 0;
-  for (; i + kLanes <= kN - kShift; i += kLanes) DrawLanes<Lanes>(state, out, i, i + kShift);
-  for (; i < kN - kShift; ++i) DrawWord(state, out, i, i + 1, i + kShift);
-  for (; i + kLanes < kN; i += kLanes) DrawLanes<Lanes>(state, out, i, i + kShift - kN);
-  for (; i < kN; ++i) DrawWord(state, out, i, i + 1 == kN ? 0 : i + 1, i + kShift - kN);
+  int i = from;
+  for (const int end = std::min(to, kN - kShift); i < end;) {
+    if (i + kLanes <= end) {
+      DrawLanes<Lanes>(state, i, i + kShift, out + (i - from));
+      i += kLanes;
+    } else {
+      DrawWord(state, i, i + 1, i + kShift, out + (i - from));
+      ++i;
+    }
+  }
+  for (const int end = std::min(to, kN - 1); i < to;) {
+    if (i + kLanes <= end) {
+      DrawLanes<Lanes>(state, i, i + kShift - kN, out + (i - from));
+      i += kLanes;
+    } else {
+      DrawWord(state, i, i + 1 == kN ? 0 : i + 1, i + kShift - kN, out + (i - from));
+      ++i;
+    }
+  }
 }
 
-void StartRoundBaseline(std::uint64_t* state, std::uint64_t* out) {
-  StartRound<WordPair>(state, out);
+void DrawRangeBaseline(std::uint64_t* state, int from, int to, std::uint64_t* out) {
+  DrawRange<WordPair>(state, from, to, out);
 }
 
-[[gnu::target("avx2")]] void StartRoundAvx2(std::uint64_t* state, std::uint64_t* out) {
-  StartRound<WordLanes>(state, out);
+[[gnu::target("avx2")]] void DrawRangeAvx2(std::uint64_t* state, int from, int to,
+                                           std::uint64_t* out) {
+  DrawRange<WordLanes>(state, from, to, out);
 }
 
 // With AVX-512 the compiler also folds the masks and exclusive ors into three-way
 // logic instructions: fewer than half the instructions per word of the four-word path.
-[[gnu::target("avx512f")]] void StartRoundAvx512(std::uint64_t* state, std::uint64_t* out) {
-  StartRound<WordOctet>(state, out);
+[[gnu::target("avx512f")]] void DrawRangeAvx512(std::uint64_t* state, int from, int to,
+                                                std::uint64_t* out) {
+  DrawRange<WordOctet>(state, from, to, out);
 }
 
-using StartRoundFunction = void (*)(std::uint64_t*, std::uint64_t*);
+using DrawRangeFunction = void (*)(std::uint64_t*, int, int, std::uint64_t*);
 
-StartRoundFunction StartRoundForThisProcessor() {
-  if (HasWidestVectors()) return &StartRoundAvx512;
-  return HasWideVectors() ? &StartRoundAvx2 : &StartRoundBaseline;
+DrawRangeFunction DrawRangeForThisProcessor() {
+  if (HasWidestVectors()) return &DrawRangeAvx512;
+  return HasWideVectors() ? &DrawRangeAvx2 : &DrawRangeBaseline;
 }
 
 }  // namespace
@@ -118,15 +135,14 @@ void CMT19937::Refill() {
   m_position = 0;
 }
 
-int CMT19937::DrawRound(std::uint64_t* out) {
-  static const StartRoundFunction startRound = StartRoundForThisProcessor();
-  if (m_position >= kN) Refill();
-  if (m_position != 0) {
-    int count = 0;
-    while (m_position < kN) out[count++] = Draw();
-    return count;
+void CMT19937::DrawWords(std::uint64_t* out, int count) {
+  static const DrawRangeFunction drawRange = DrawRangeForThisProcessor();
+  while (count > 0) {
+    if (m_position >= kN) Refill();
+    const int n = std::min(count, kN - m_position);
+    drawRange(m_state.data(), m_position, m_position + n, out);
+    m_position += n;
+    out += n;
+    count -= n;
   }
-  startRound(m_state.data(), out);
-  m_position = kN;
-  return kN;
 }

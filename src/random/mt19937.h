@@ -33,11 +33,10 @@ class alignas(platform::kCacheLineBytes) CMT19937 final : public IRandomImpl<CMT
     return y;
   }
 
-  // The draws left in the current round of the state, into `out` (room for kStateWords);
-  // returns how many. The same outputs as as many Draws, but a round that begins here is
-  // twisted and tempered in vectors of words: a test worker that draws a round ahead
-  // pays a fraction of a Draw per value.
-  int DrawRound(std::uint64_t* out);
+  // The next `count` draws, into `out`: the same outputs as as many Draws, but the state
+  // words are twisted and tempered a vector of words at a time wherever whole vectors
+  // fit, so that a test worker that draws ahead pays a fraction of a Draw per value.
+  void DrawWords(std::uint64_t* out, int count);
 
   // The published recurrence and tempering, in place, for one word or for lanes of words
   // side by side. The matrix is applied by a mask, not a branch: the low bit is a coin
