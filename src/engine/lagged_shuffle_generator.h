@@ -51,6 +51,25 @@ class alignas(platform::kCacheLineBytes) LaggedShuffleGenerator {
     return output;
   }
 
+  // The next two outputs, as from two calls of Next, for a loop that takes them in pairs.
+  struct Pair {
+    std::uint64_t first;
+    std::uint64_t second;
+  };
+  [[gnu::always_inline]] Pair NextPair() {
+    if (m_drawnEnd - m_record < 2) [[unlikely]]
+      return {Next(), Next()};
+    Slot* const first = m_slot;
+    const std::uint64_t firstOutput = first->value;
+    Slot* const second = first->next;
+    *first = m_record[0];
+    const std::uint64_t secondOutput = second->value;
+    m_slot = second->next;
+    *second = m_record[1];
+    m_record += 2;
+    return {firstOutput, secondOutput};
+  }
+
   // The lag differences of the period drawn last, from its step 0, 22 and 44 on: whole
   // vectors of words, the spare lanes at the end unused.
   struct Differences {

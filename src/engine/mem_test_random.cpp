@@ -107,8 +107,9 @@ HRESULT CMemTestRandom::RunCycle() {
   std::uint64_t* const b = m_bufferB;
   RunCycleFrame([&] {
     const Ahead visit = ahead[slot];
-    const std::uint64_t later = words.Remainder(generator.Next());
-    ahead[slot] = {later, generator.Next()};
+    const LaggedShuffleGenerator::Pair drawn = generator.NextPair();
+    const std::uint64_t later = words.Remainder(drawn.first);
+    ahead[slot] = {later, drawn.second};
     __builtin_prefetch(a + later, 1);
     __builtin_prefetch(b + later, 1);
     CheckAndRewrite(a, b, visit.word, [&] { return visit.value; });

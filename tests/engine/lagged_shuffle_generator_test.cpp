@@ -10,9 +10,10 @@
 namespace {
 
 // Each way of drawing a lag period's differences, scalar and in 512-bit vectors, must
-// give the literal generator's outputs, from the first period after the seeding and
-// from a later one: the parts, the entry that the lag ring and the shuffle buffer
-// share, and the links that every difference is parked with.
+// give the literal generator's outputs, one at a time and in pairs that straddle the
+// parts, from the first period after the seeding and from a later one: the parts, the
+// entry that the lag ring and the shuffle buffer share, and the links that every
+// difference is parked with.
 class LaggedShuffleGeneratorDrawing : public testing::TestWithParam<bool> {};
 
 TEST_P(LaggedShuffleGeneratorDrawing, GivesTheLiteralOutputsFromAnyPeriodStart) {
@@ -23,9 +24,15 @@ TEST_P(LaggedShuffleGeneratorDrawing, GivesTheLiteralOutputsFromAnyPeriodStart) 
     for (int n = 0; n < periodsBefore * LaggedShuffleGenerator::kLagRing; ++n) literal.Next();
     auto generator = std::make_unique<LaggedShuffleGenerator>(wideVectors);
     generator->Load(literal.Table(), literal.LastOutput());
-    for (int n = 0; n < 1'000'000; ++n) {
-      ASSERT_EQ(generator->Next(), literal.Next())
-          << "output " << n << " after " << periodsBefore << " periods";
+    // In pairs, as a cycle draws them, with a single output now and then to shift them.
+    for (int n = 0; n < 500'000; ++n) {
+      if (n % 97 == 0) {
+        ASSERT_EQ(generator->Next(), literal.Next()) << n << " after " << periodsBefore;
+        continue;
+      }
+      const LaggedShuffleGenerator::Pair pair = generator->NextPair();
+      ASSERT_EQ(pair.first, literal.Next()) << n << " after " << periodsBefore;
+      ASSERT_EQ(pair.second, literal.Next()) << n << " after " << periodsBefore;
     }
   }
 }
