@@ -61,5 +61,10 @@ class CMemTestShuffle final : public IMemTestImpl {
   // is m_values[blocks - blocksLeft].
   static constexpr int kMaxBlocks = 256;
   alignas(platform::kCacheLineBytes) std::uint64_t m_values[kMaxBlocks];
+  // The block table as the sweep reads it, every iteration: in the worker's own cache
+  // lines. In the heap block of the generator table it could share a line with data
+  // that another thread writes, and with two workers, one now and then ran a tenth
+  // slower than its kernel for a whole run.
+  alignas(platform::kCacheLineBytes) std::uint64_t m_blockStarts[kMaxBlocks];
   PaceTuner m_tuner;
 };

@@ -8,7 +8,12 @@ int PaceTuner::StretchEnded(std::uint64_t ticks) {
     }
     return m_pace;
   }
-  if (ticks < m_fastestTicks) {
+  // A longer chain has to win by a margin: where the paces are alike, the noise of the
+  // host or of another worker would otherwise pick any of them, a longer one as often as
+  // not, and each multiply costs a little.
+  const std::uint64_t toBeat =
+      m_pace > m_fastestPace ? m_fastestTicks - m_fastestTicks / kLongerPaceMargin : m_fastestTicks;
+  if (ticks < toBeat) {
     m_fastestTicks = ticks;
     m_fastestPace = m_pace;
   }

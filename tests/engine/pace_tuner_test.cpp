@@ -33,7 +33,16 @@ TEST(PaceTuner, KeepsTheFastestPaceUntilItSurveysAfreshWithoutTheOldFigures) {
   // The next survey starts from pace 0, and finds pace 3 fastest though it is slower
   // than pace 10 was.
   EXPECT_EQ(tuner.StretchEnded(50), 0);
-  EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace == 3 ? 700u : 800u; }), 3);
+  EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace == 3 ? 600u : 800u; }), 3);
+}
+
+// Paces alike but for noise, and one a tenth faster: too little to count for a longer
+// pace. A fifth is enough.
+TEST(PaceTuner, KeepsTheShorterOfPacesWithinItsMargin) {
+  PaceTuner tuner;
+  EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace == 9 ? 900u : 1000u - pace; }), 0);
+  for (int s = 0; s < PaceTuner::kStretchesBetweenSurveys; ++s) tuner.StretchEnded(50);
+  EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace < 5 ? 1000u : 800u - pace; }), 5);
 }
 
 }  // namespace
