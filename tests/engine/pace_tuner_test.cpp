@@ -21,9 +21,11 @@ int Survey(PaceTuner& tuner, const std::function<std::uint64_t(int, int)>& ticks
 
 TEST(PaceTuner, KeepsTheFastestPaceUntilItSurveysAfreshWithoutTheOldFigures) {
   PaceTuner tuner;
-  // Pace 10 is fastest, though an interrupt slowed one of its stretches.
+  // Pace 10 is fastest, though an interrupt slowed one of its stretches; pace 4 is not,
+  // though one of its stretches ran in a moment of less contention.
   const int chosen = Survey(tuner, [](int pace, int stretch) -> std::uint64_t {
     if (pace == 10) return stretch == 0 ? 9000 : 400;
+    if (pace == 4 && stretch == 1) return 100;
     return 1000 - pace;
   });
   EXPECT_EQ(chosen, 10);
@@ -36,11 +38,11 @@ TEST(PaceTuner, KeepsTheFastestPaceUntilItSurveysAfreshWithoutTheOldFigures) {
   EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace == 3 ? 600u : 800u; }), 3);
 }
 
-// Paces alike but for noise, and one a tenth faster: too little to count for a longer
-// pace. A fifth is enough.
+// Paces alike but for noise, and one a twentieth faster: too little to count for a
+// longer pace. A fifth is enough.
 TEST(PaceTuner, KeepsTheShorterOfPacesWithinItsMargin) {
   PaceTuner tuner;
-  EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace == 9 ? 900u : 1000u - pace; }), 0);
+  EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace == 9 ? 950u : 1000u - pace; }), 0);
   for (int s = 0; s < PaceTuner::kStretchesBetweenSurveys; ++s) tuner.StretchEnded(50);
   EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace < 5 ? 1000u : 800u - pace; }), 5);
 }
