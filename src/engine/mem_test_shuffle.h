@@ -55,7 +55,7 @@ class CMemTestShuffle final : public IMemTestImpl {
   Cursor m_cursor{0, 0};
   std::int32_t m_stride = 0;  // words per block
   int m_stretchPasses = 0;    // passes in one of the tuner's stretches
-  // The source m_random is, by its own type, so that it can draw a round at once.
+  // The source m_random is, by its own type, so that it can draw many words at once.
   CMT19937* m_source = nullptr;
   // The values of the current pass, drawn when it starts, in visiting order: the next
   // is m_values[blocks - blocksLeft].
