@@ -14,9 +14,7 @@ constexpr DWORD kStepPauseMs = 10;
 }  // namespace
 
 CCompactMemDlg::~CCompactMemDlg() {
-  stopRequested.store(true, std::memory_order_relaxed);
-  compactThread.Join();
-  Release(heldBlock);
+  StopCompacting();
 }
 
 bool CCompactMemDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -31,6 +29,9 @@ bool CCompactMemDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&
       // Only OK ends the dialog; Escape and Alt+F4 arrive as IDCANCEL and do nothing.
       if (LOWORD(wParam) != IDOK) return LOWORD(wParam) == IDCANCEL;
       KillTimer(m_hWnd, kRefreshTimer);
+      // The memory comes back before the dialog goes: once it has closed, the user may
+      // start a test at once and expects the memory it showed.
+      StopCompacting();
       EndDialog(m_hWnd, IDOK);
       return true;
     default:
@@ -65,6 +66,12 @@ void CCompactMemDlg::ShowAvailable() {
   const std::uint32_t availableMb = shownAvailableMb.load(std::memory_order_relaxed);
   SetDlgItemInt(m_hWnd, IDC_MEM_AVAILABLE, availableMb, FALSE);
   SendMessageA(progressBar, PBM_SETPOS, availableMb, 0);
+}
+
+void CCompactMemDlg::StopCompacting() {
+  stopRequested.store(true, std::memory_order_relaxed);
+  compactThread.Join();
+  Release(heldBlock);
 }
 
 void CCompactMemDlg::CompactThreadProc(void* dialog) {

@@ -19,7 +19,6 @@
 class CCompactMemDlg : public CDialog {
  public:
   CCompactMemDlg() = default;
-  // Stops and joins the worker, then gives back the memory it still holds.
   ~CCompactMemDlg() override;
 
  private:
@@ -31,6 +30,8 @@ class CCompactMemDlg : public CDialog {
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   bool OnInitDialog();
   void ShowAvailable();
+  // Stops and joins the worker, then gives back the memory it still holds.
+  void StopCompacting();
   static void CompactThreadProc(void* dialog);
   // One step of the worker: takes what is available and keeps it, or, holding a block,
   // takes what is still available on top of it and gives both back.
