@@ -184,7 +184,7 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
   const std::string checked = std::to_string(std::stoi(cycles) * 10);
   std::string escapedLog = std::regex_replace(LogPath(), std::regex(R"(["\\])"), "\\$&");
   EXPECT_EQ(WithoutTimes(json),
-            "{\"version\":\"1.0.0.0\",\"memoryMb\":16,\"availableMb\":" + available +
+            "{\"version\":\"" SIEVELINE_VERSION "\",\"memoryMb\":16,\"availableMb\":" + available +
                 ",\"method\":\"shuffling\",\"threads\":1,\"priority\":\"normal\","
                 "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":90,"
                 "\"cyclesLimit\":3,\"log\":\"" +
