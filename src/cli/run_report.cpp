@@ -20,7 +20,7 @@ std::string Hex(std::uint64_t value) {
 }  // namespace
 
 std::string SummaryText(const RunReport& report) {
-  return Format(ResolveText(TextId(run_strings::kResult)).c_str(), report.stopReason.c_str(),
+  return Format(ResolveFormat(TextId(run_strings::kResult)).c_str(), report.stopReason.c_str(),
                 static_cast<int>(report.errorsFound), static_cast<int>(report.cycles),
                 report.checkedPercent) +
          "\n";

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxLine = kLineBuffer - 2;
 }  // namespace
 
 int AppendLog(const char* file, TextRef format, ...) {
-  const std::string resolved = ResolveText(format);
+  const std::string resolved = ResolveFormat(format);
   char line[kLineBuffer];
   va_list arguments;
   va_start(arguments, format);

@@ -24,7 +24,32 @@ std::string PortableFormat(const char* format) {
   return converted;
 }
 
+// The conversion specifications of `format` in order: each from its "%" through the
+// first character that is not a flag, width, precision or length, that character
+// included. A "%" at the very end is one too, so it never matches a complete one.
+std::vector<std::string_view> Conversions(std::string_view format) {
+  constexpr std::string_view kModifiers = "-+ #0123456789.*'hlLqjztI";
+  std::vector<std::string_view> conversions;
+  for (std::size_t at = 0; at < format.size(); ++at) {
+    if (format[at] != '%') continue;
+    if (at + 1 < format.size() && format[at + 1] == '%') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < format.size() && kModifiers.find(format[end]) != std::string_view::npos) ++end;
+    if (end < format.size()) ++end;
+    conversions.push_back(format.substr(at, end - at));
+    at = end - 1;
+  }
+  return conversions;
+}
+
 }  // namespace
+
+bool SameConversions(std::string_view format, std::string_view other) {
+  return Conversions(format) == Conversions(other);
+}
 
 std::size_t FormatV(char* buffer, std::size_t size, const char* format, va_list arguments) {
   if (size == 0) return 0;

@@ -85,7 +85,7 @@ HRESULT CModuleMessages::ReportModuleError(TextRef text, HRESULT hr, int level) 
   if (text == nullptr) return hr;
   // "%s\nError code=%08lx\n"
   const std::string message =
-      Format(ResolveText(TextId(kModuleErrorFormat)).c_str(), ResolveText(text).c_str(),
+      Format(ResolveFormat(TextId(kModuleErrorFormat)).c_str(), ResolveText(text).c_str(),
              static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
   ShowSeverityMessage(message.c_str(), level, 0);
   return hr;

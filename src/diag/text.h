@@ -20,3 +20,9 @@ inline bool IsTextId(TextRef text) {
 // The text itself: the string-table entry's (empty when there is none), the pointer's,
 // or empty for a null reference.
 std::string ResolveText(TextRef text);
+
+// A format text: as ResolveText, but a string-table entry of the language module is
+// taken only when its conversions are those of the program's own entry (SameConversions);
+// otherwise the program's own entry. A module's text can thus never ask for arguments
+// the program does not pass, nor write through "%n".
+std::string ResolveFormat(TextRef format);

@@ -11,6 +11,9 @@ namespace platform {
 // failing that, from the program's own resources; elsewhere from the compiled-in table.
 bool LoadResourceText(std::uint32_t number, std::string& text);
 
+// The text of string `number` in the program's own table, whatever module is loaded.
+bool LoadOwnResourceText(std::uint32_t number, std::string& text);
+
 // Windows only: the module that texts are looked up in first (an HMODULE); null for the
 // program's own. The shell sets it once it has loaded a language module.
 void SetResourceModule(void* module);

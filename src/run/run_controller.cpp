@@ -88,6 +88,13 @@ bool CTestRunController::StartTest() {
                {IDC_THREADS_LIST, params.threadsIndex, 3},
                {IDC_PRIORITY_LIST, params.priorityIndex, UINT32_MAX}};
   for (const auto& [list, index, known] : lists) {
+    // A disabled list of work threads means one, whatever it shows: a start-up exchange
+    // that stopped at an earlier control leaves it without a selection, and the user
+    // could not give it one.
+    if (list == IDC_THREADS_LIST && !allowThreadChoice) {
+      index = 0;
+      continue;
+    }
     const std::int32_t selection = m_panel.ReadSelection(list);
     index = static_cast<std::uint32_t>(selection);
     if (selection < 0 || index >= known) return RejectField(list);
@@ -175,8 +182,8 @@ int CTestRunController::EndTest(std::uint16_t reason) {
   m_panel.EnableControl(ID_START_STOP, true);
   m_panel.EnableControl(ID_APP_EXIT, true);
 
-  const std::string caption =
-      Format(Text(kCaption).c_str(), m_title.c_str(), static_cast<int>(m_run.errorsFound()), "");
+  const std::string caption = Format(ResolveFormat(TextId(kCaption)).c_str(), m_title.c_str(),
+                                     static_cast<int>(m_run.errorsFound()), "");
   m_panel.SetCaption(caption);
   SetTooltipText(caption);
   m_panel.SetTrayIcon(TrayIcon::Normal);
@@ -184,10 +191,10 @@ int CTestRunController::EndTest(std::uint16_t reason) {
   // A run that tested nothing is always announced: the user may be watching a panel
   // that would otherwise look like an ordinary stop.
   if (!m_panel.IsVisible() || m_panel.IsMinimized() || reason == STOP_NO_TEST_MEMORY) {
-    ShowBalloon(
-        Format(Text(kResult).c_str(), reasonText.c_str(), static_cast<int>(m_run.errorsFound()),
-               static_cast<int>(g_cycleCount.load()), CheckedPercent(cycleIterations)),
-        m_run.errorsFound() > 0 ? BalloonIcon::Error : BalloonIcon::Info);
+    ShowBalloon(Format(ResolveFormat(TextId(kResult)).c_str(), reasonText.c_str(),
+                       static_cast<int>(m_run.errorsFound()), static_cast<int>(g_cycleCount.load()),
+                       CheckedPercent(cycleIterations)),
+                m_run.errorsFound() > 0 ? BalloonIcon::Error : BalloonIcon::Info);
   }
   return 0;
 }

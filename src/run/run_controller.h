@@ -59,6 +59,8 @@ class CTestRunController {
   // From the settings file: flash with every alarm; the pause after each cycle.
   bool flashOnError = false;
   std::uint32_t cycleDelayMs = 0;
+  // Whether the "Work theads:" list is enabled; while it is not, every run has one worker.
+  bool allowThreadChoice = true;
 
   bool running() const { return m_phase == Phase::Running || m_phase == Phase::Stopping; }
   std::uint32_t errorsFound() const { return m_run.errorsFound(); }

@@ -72,7 +72,7 @@ void CTestRunController::RunningTick(std::uint64_t now) {
   // While the panel is hidden the phase stands still and the tray is the only status
   // the user has: it is refreshed on every tick then.
   if ((g_statusPhase & 1) == 0 || !m_panelShown) {
-    SetTooltipText(Format(ResolveText(TextId(kTrayTip)).c_str(), m_title.c_str(),
+    SetTooltipText(Format(ResolveFormat(TextId(kTrayTip)).c_str(), m_title.c_str(),
                           static_cast<int>(m_run.errorsFound()),
                           static_cast<int>(g_cycleCount.load()), checked));
     g_trayBlink = !g_trayBlink;
@@ -83,7 +83,7 @@ void CTestRunController::RunningTick(std::uint64_t now) {
   if (m_panelShown) {
     ++g_statusPhase;
     const char* spinner = kSpinners[params.methodIndex == 1][g_statusPhase & 3];
-    m_panel.SetCaption(Format(ResolveText(TextId(kCaption)).c_str(), m_title.c_str(),
+    m_panel.SetCaption(Format(ResolveFormat(TextId(kCaption)).c_str(), m_title.c_str(),
                               static_cast<int>(m_run.errorsFound()), spinner));
     m_panel.SetControlText(IDC_TIME_ELAPSED, ElapsedText(m_elapsedSeconds));
     // Days of a small share with several workers pass what the field can show.

@@ -4,7 +4,6 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
-#include "platform/resource_text.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -12,6 +11,11 @@ namespace {
 constexpr std::uint32_t kBuiltOn = 3001;  // "Built on %s"
 constexpr std::uint32_t kWebPage = 3002;
 constexpr int kIconSize = 48;
+// Wakes the box's modal loop once a second: each time its queue runs empty again it tells
+// the panel it is idle, and the panel's status tick runs. Without it a box nobody touches
+// would hold the status, the alarms and the limits of a running test.
+constexpr UINT_PTR kIdleTimer = 1;
+constexpr UINT kIdleTimerMs = 1000;
 
 }  // namespace
 
@@ -25,8 +29,11 @@ bool CAboutDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& resu
     case WM_INITDIALOG:
       result = OnInitDialog();
       return true;
+    case WM_TIMER:
+      return true;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return false;
+      KillTimer(m_hWnd, kIdleTimer);
       EndDialog(m_hWnd, LOWORD(wParam));
       return true;
     default:
@@ -41,6 +48,7 @@ bool CAboutDlg::OnInitDialog() {
   SetBuildLine();
   m_link.SetHyperLink(ResolveText(TextId(kWebPage)));
   if (!m_link.m_hWnd) m_link.SubclassWindow(Item(IDC_LINK));
+  SetTimer(m_hWnd, kIdleTimer, kIdleTimerMs, nullptr);
   return true;
 }
 
@@ -66,8 +74,8 @@ void CAboutDlg::MakeTitleBold() {
 }
 
 void CAboutDlg::SetBuildLine() {
-  std::string builtOn;
-  if (!platform::LoadResourceText(kBuiltOn, builtOn)) return;
+  const std::string builtOn = ResolveFormat(TextId(kBuiltOn));
+  if (builtOn.empty()) return;
   const std::string line = Format(builtOn.c_str(), __DATE__) + ", 64bit";
   SetDlgItemTextA(m_hWnd, IDC_BUILD_LINE, line.c_str());
 }

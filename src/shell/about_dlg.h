@@ -1,6 +1,7 @@
 #pragma once
 // The About box: the program's name, when and for which processor width it was built,
-// and a link to the maker's web page. Modal, from template 100.
+// and a link to the maker's web page. Modal, from template 100. While it is open a
+// one-second timer keeps the panel's status tick going behind it.
 //
 // Threadsafety: user-interface thread only.
 

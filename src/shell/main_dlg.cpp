@@ -13,6 +13,7 @@
 #include "shell/framework/dialog_init.h"
 #include "shell/framework/message_loop.h"
 #include "shell/language_module.h"
+#include "shell/module_dialog.h"
 #include "shell/tray_menu.h"
 
 namespace {
@@ -64,7 +65,7 @@ CMainDlg::~CMainDlg() {
 }
 
 HWND CMainDlg::Create() {
-  return CDialog::Create(ResourceInstance(), IDD_MAIN, nullptr);
+  return CreateModuleDialog(*this, ResourceInstance(), IDD_MAIN, nullptr);
 }
 
 bool CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -129,6 +130,7 @@ bool CMainDlg::OnInitDialog() {
   allowCompact = settings.allowCompact;
   confirmActions = settings.confirmActions;
   allowThreadChoice = settings.allowThreadChoice;
+  m_controller.allowThreadChoice = allowThreadChoice;
 
   if (useThemes) EnableThemeDialogTexture(m_hWnd);
   CenterWindow(nullptr);
@@ -290,7 +292,7 @@ void CMainDlg::OnOpen() {
 void CMainDlg::OnAbout() {
   modalOpen = true;
   CAboutDlg about(ResourceInstance());
-  about.DoModal(ResourceInstance(), IDD_ABOUT, GetActiveWindow());
+  ShowModuleDialog(about, ResourceInstance(), IDD_ABOUT, GetActiveWindow());
   modalOpen = false;
 }
 
@@ -300,7 +302,7 @@ void CMainDlg::OnCompactMemory() {
   {
     // Its destruction stops and joins the worker and gives the memory back.
     CCompactMemDlg compact;
-    compact.DoModal(ResourceInstance(), IDD_COMPACT_MEMORY, GetActiveWindow());
+    ShowModuleDialog(compact, ResourceInstance(), IDD_COMPACT_MEMORY, GetActiveWindow());
   }
   modalOpen = false;
 }

@@ -46,7 +46,8 @@ class CMainDlg : public CDialog,
   CMainDlg(CAppModule& module, IExeModule& messages, std::string resourceModulePath);
   ~CMainDlg() override;
 
-  // Creates the (hidden) panel from template 101 of the resource module.
+  // Creates the (hidden) panel from template 101 of the resource module, or from the
+  // program's own when the module's is broken.
   HWND Create();
   HINSTANCE ResourceInstance() const { return m_module.GetResourceInstance(); }
 

@@ -38,4 +38,25 @@ TEST(Format, OutputThatDoesNotFitIsCut) {
   EXPECT_EQ(FormatInto(32, "%u-%i", 7u, -3), "7--3");
 }
 
+// A language module's text is formatted only when it asks for what the program's asks for.
+TEST(Format, ConversionsMatchOnlyWhenEverySpecificationIsTheSameInOrder) {
+  const char* own = "Error %i, out of %i cycles, (%1.f%% checked) - %p vs %p (%p), %s\n";
+  EXPECT_TRUE(SameConversions(own, "Fehler %i von %i Zyklen (%1.f%%) %p / %p (%p) %s\n"));
+  EXPECT_TRUE(SameConversions("100%% sure", "ganz sicher"));
+  EXPECT_TRUE(SameConversions("", ""));
+  for (const char* foreign : {
+           "%s: %i errors %s %n",        // writes through an argument
+           "%s: %i errors %s %s",        // one more than is passed
+           "%s: %i errors",              // one fewer
+           "%s: %999999999i errors %s",  // a huge width
+           "%s: %*i errors %s",          // a width taken from the arguments
+           "%i: %s errors %s",           // the same, in another order
+           "%s: %li errors %s",          // another length
+           "%1$s: %2$i errors %3$s",     // numbered arguments
+           "%s: %i errors %s%",          // a conversion cut short
+       }) {
+    EXPECT_FALSE(SameConversions("%s: %i errors %s", foreign)) << foreign;
+  }
+}
+
 }  // namespace

@@ -70,6 +70,10 @@ void Panel::Type(int control, const std::string& text) const {
   SendBounded(Item(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void Panel::Select(int list, int index) const {
+  SendBounded(Item(list), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
 void Panel::Click(int control) const {
   SendBounded(Item(control), BM_CLICK, 0, 0);
 }

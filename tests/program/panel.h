@@ -45,6 +45,8 @@ class Panel {
   bool Focused(int control) const;
 
   void Type(int control, const std::string& text) const;
+  // Selects entry `index` of a drop-down list, as picking it would (without notifying).
+  void Select(int list, int index) const;
   // A click that returns once the program has handled it.
   void Click(int control) const;
   void PostSystemCommand(WPARAM command) const;

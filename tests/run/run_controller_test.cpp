@@ -52,7 +52,8 @@ TEST_F(ControllerTest, StartRejectsTheFirstInvalidFieldInReadingOrder) {
   }
 }
 
-TEST_F(ControllerTest, StartKeepsTheInvalidValueAndLeavesLaterFieldsAlone) {
+TEST_F(ControllerTest,
+       StartKeepsTheInvalidValueLeavesLaterFieldsAloneAndReadsADisabledThreadsListAsOne) {
   controller->params.errorsLimit = 77;
   panel.texts[IDC_MEM_TO_TEST] = "15";
   EXPECT_FALSE(controller->StartTest());
@@ -63,6 +64,11 @@ TEST_F(ControllerTest, StartKeepsTheInvalidValueAndLeavesLaterFieldsAlone) {
   panel.selections.erase(IDC_THREADS_LIST);
   EXPECT_FALSE(controller->StartTest());
   EXPECT_EQ(controller->params.threadsIndex, 0xFFFFFFFFu);
+
+  // A disabled list of work threads means one, with or without a selection.
+  controller->allowThreadChoice = false;
+  EXPECT_TRUE(controller->StartTest());
+  EXPECT_EQ(controller->params.threadsIndex, 0u);
 }
 
 TEST_F(ControllerTest, StartAcceptsTheBoundsAndShowsInitializing) {

@@ -29,6 +29,10 @@ bool LoadResourceText(std::uint32_t number, std::string& text) {
   return true;
 }
 
+bool LoadOwnResourceText(std::uint32_t number, std::string& text) {
+  return LoadResourceText(number, text);
+}
+
 void SetResourceModule(void*) {}
 
 }  // namespace platform

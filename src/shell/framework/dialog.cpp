@@ -38,6 +38,17 @@ INT_PTR CDialog::DoModal(HINSTANCE resources, int templateId, HWND owner) {
                          reinterpret_cast<LPARAM>(this));
 }
 
+HWND CDialog::CreateIndirect(HINSTANCE resources, const DLGTEMPLATE* dialogTemplate, HWND parent) {
+  return CreateDialogIndirectParamA(resources, dialogTemplate, parent, DialogProc,
+                                    reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CDialog::DoModalIndirect(HINSTANCE resources, const DLGTEMPLATE* dialogTemplate,
+                                 HWND owner) {
+  return DialogBoxIndirectParamA(resources, dialogTemplate, owner, DialogProc,
+                                 reinterpret_cast<LPARAM>(this));
+}
+
 void CDialog::CenterWindow(HWND parent) {
   RECT dialog;
   if (!GetWindowRect(m_hWnd, &dialog)) return;

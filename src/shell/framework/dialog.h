@@ -19,6 +19,10 @@ class CDialog {
   HWND Create(HINSTANCE resources, int templateId, HWND parent);
   // Modal. Returns the EndDialog result, or -1 when the dialog cannot be created.
   INT_PTR DoModal(HINSTANCE resources, int templateId, HWND owner);
+  // The same from a template in memory, which must stay there until the call returns;
+  // `resources` supplies what the template names (icons of its controls).
+  HWND CreateIndirect(HINSTANCE resources, const DLGTEMPLATE* dialogTemplate, HWND parent);
+  INT_PTR DoModalIndirect(HINSTANCE resources, const DLGTEMPLATE* dialogTemplate, HWND owner);
 
   HWND Item(int id) const { return GetDlgItem(m_hWnd, id); }
   // Centres the dialog on `parent`, or on the work area of its monitor when `parent` is null,

@@ -1,0 +1,55 @@
+#include "shell/module_dialog.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "resources/dialog_template.h"
+
+namespace {
+
+// A whole template of a language module, copied to four-byte aligned memory so the
+// system finds its items where the walk found them (a module may place its resources
+// anywhere); empty when the module has no such template or it is not whole.
+class ModuleTemplate {
+ public:
+  ModuleTemplate(HINSTANCE module, int templateId) {
+    if (module == GetModuleHandleA(nullptr)) return;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(templateId), RT_DIALOG);
+    if (!found) return;
+    const DWORD size = SizeofResource(module, found);
+    const void* data = LockResource(LoadResource(module, found));
+    if (!data || size == 0) return;
+    m_words.resize((size + 3) / 4);
+    std::memcpy(m_words.data(), data, size);
+    if (!IsWholeDialogTemplate(reinterpret_cast<const std::uint8_t*>(m_words.data()), size)) {
+      m_words.clear();
+    }
+  }
+
+  const DLGTEMPLATE* Get() const {
+    return m_words.empty() ? nullptr : reinterpret_cast<const DLGTEMPLATE*>(m_words.data());
+  }
+
+ private:
+  std::vector<std::uint32_t> m_words;
+};
+
+}  // namespace
+
+HWND CreateModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND parent) {
+  const ModuleTemplate fromModule(resources, templateId);
+  if (fromModule.Get()) {
+    if (HWND window = dialog.CreateIndirect(resources, fromModule.Get(), parent)) return window;
+  }
+  return dialog.Create(GetModuleHandleA(nullptr), templateId, parent);
+}
+
+INT_PTR ShowModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND owner) {
+  const ModuleTemplate fromModule(resources, templateId);
+  if (fromModule.Get()) {
+    const INT_PTR result = dialog.DoModalIndirect(resources, fromModule.Get(), owner);
+    if (result != -1) return result;
+  }
+  return dialog.DoModal(GetModuleHandleA(nullptr), templateId, owner);
+}

@@ -1,0 +1,248 @@
+// Language modules come from anywhere, so the program survives broken ones: each kt1049.dll
+// here is the English module with resources rewritten as a damaged or careless one would
+// have them. The panel still appears and runs tests; formats the program fills in come from
+// the module only when they take the program's arguments. Also: the status keeps running
+// behind an About box that nobody touches.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <string_view>
+#include <vector>
+
+#include "panel.h"
+#include "planted_fault.h"
+#include "program_copy.h"
+#include "program_process.h"
+#include "user_language_key.h"
+#include "wait_until.h"
+
+namespace program_driver {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr DWORD kRussian = 1049;
+constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+constexpr int kPanelTemplate = 101;
+constexpr int kBuildLine = 1024;
+constexpr int kLogTesting = 1008;
+constexpr WPARAM kAboutCommand = 0x4200;
+const std::string kTime = R"(\d\d:\d\d:\d\d)";
+
+struct Resource {
+  LPCSTR type;
+  int id;
+  Bytes bytes;
+};
+
+Bytes EnglishResource(const ProgramCopy& program, LPCSTR type, int id) {
+  HMODULE english = LoadLibraryExA(program.File("kt1033.dll").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HRSRC found = FindResourceA(english, MAKEINTRESOURCEA(id), type);
+  const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(english, found)));
+  Bytes bytes(data, data + SizeofResource(english, found));
+  FreeLibrary(english);
+  return bytes;
+}
+
+// kt1049.dll beside the program: the English module with `rewritten` in place of its own.
+void AddRussianModule(const ProgramCopy& program, const std::vector<Resource>& rewritten) {
+  const std::string path = program.File("kt1049.dll");
+  ASSERT_TRUE(CopyFileA(program.File("kt1033.dll").c_str(), path.c_str(), FALSE));
+  HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
+  ASSERT_TRUE(update);
+  for (const Resource& resource : rewritten) {
+    ASSERT_TRUE(UpdateResourceA(update, resource.type, MAKEINTRESOURCEA(resource.id), kEnglishUs,
+                                const_cast<std::uint8_t*>(resource.bytes.data()),
+                                static_cast<DWORD>(resource.bytes.size())));
+  }
+  ASSERT_TRUE(EndUpdateResourceA(update, FALSE));
+}
+
+// The English texts, by number.
+const std::map<std::uint32_t, std::string_view> kEnglish = {
+#define STRING_ENTRY(number, text) {number, text},
+#include "resources/strings.inc"
+#undef STRING_ENTRY
+};
+
+void PutText(Bytes& block, std::string_view text, std::uint16_t length) {
+  block.push_back(static_cast<std::uint8_t>(length));
+  block.push_back(static_cast<std::uint8_t>(length >> 8));
+  for (const char c : text) block.insert(block.end(), {static_cast<std::uint8_t>(c), 0});
+}
+
+// The English string block that holds string `number`, with `changed` texts in place of
+// their English ones.
+Resource StringBlock(std::uint32_t number,
+                     const std::map<std::uint32_t, std::string_view>& changed) {
+  Resource block{RT_STRING, static_cast<int>(number / 16 + 1), {}};
+  for (std::uint32_t entry = number / 16 * 16; entry < number / 16 * 16 + 16; ++entry) {
+    const auto text = changed.contains(entry) ? changed.find(entry) : kEnglish.find(entry);
+    const std::string_view chosen = text == kEnglish.end() ? "" : text->second;
+    PutText(block.bytes, chosen, static_cast<std::uint16_t>(chosen.size()));
+  }
+  return block;
+}
+
+bool Running(const Panel& panel, const std::string& title) {
+  const std::string caption = panel.Caption();
+  return panel.Text(kStartStop) == "Stop" && caption.starts_with(title + ": 0 errors ") &&
+         caption != title + ": 0 errors ";
+}
+
+std::string Log(const ProgramCopy& program) {
+  std::string log;
+  for (const std::string& file : program.LogFiles()) log += test_support::ReadFile(file);
+  return log;
+}
+
+std::string Hex(std::uint64_t word) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIX64, word);
+  return text;
+}
+
+// Read as the system reads them, a text running past its block shows the memory beyond it
+// and faults on Start, and a broken panel template ends the program before any window.
+// With a stored method that has no list entry, the disabled work threads list is left
+// without a selection, and must still let Start run.
+TEST(BrokenLanguageModule, NeitherStopsThePanelFromRunningATest) {
+  const ProgramCopy english;
+  const Bytes panelTemplate = EnglishResource(english, RT_DIALOG, kPanelTemplate);
+  Bytes garbage(panelTemplate.size());
+  std::uint32_t state = 2024;
+  for (std::uint8_t& byte : garbage) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<std::uint8_t>(state >> 16);
+  }
+  Bytes miscounted = panelTemplate;
+  miscounted[16] = miscounted[17] = 0xFF;  // the extended template's item count
+  // String 3003 says it runs for 0x7FFF characters; its block ends after "Sieveline".
+  Resource runaway{RT_STRING, 3003 / 16 + 1, {}};
+  for (std::uint32_t number = 2992; number < 3003; ++number) {
+    const std::string_view text = kEnglish.contains(number) ? kEnglish.at(number) : "";
+    PutText(runaway.bytes, text, static_cast<std::uint16_t>(text.size()));
+  }
+  PutText(runaway.bytes, "Sieveline", 0x7FFF);
+
+  const std::map<std::string, Resource> modules = {
+      {"runaway string", runaway},
+      {"garbage panel template", {RT_DIALOG, kPanelTemplate, garbage}},
+      {"panel template cut to a third",
+       {RT_DIALOG, kPanelTemplate,
+        Bytes(panelTemplate.begin(), panelTemplate.begin() + panelTemplate.size() / 3)}},
+      {"panel template of 0xFFFF items", {RT_DIALOG, kPanelTemplate, miscounted}},
+  };
+  const LanguageValueGuard language;
+  SetLanguageValue(REG_DWORD, &kRussian, sizeof kRussian);
+  for (const auto& [name, resource] : modules) {
+    SCOPED_TRACE(name);
+    const ProgramCopy program;
+    ASSERT_NO_FATAL_FAILURE(AddRussianModule(program, {resource}));
+    // "Work theads:" is disabled (no "threads" tweak) and method 2 has no entry.
+    program.WriteSettings("[setup]\r\nmethod=2\r\n");
+    const test_support::TempFolder elsewhere;
+    const ProgramProcess process(program.Executable(), elsewhere.Path().string());
+    const Panel panel(process.Id());
+    ASSERT_TRUE(panel.Found()) << "no panel appeared";
+    EXPECT_EQ(panel.Caption(), "Sieveline");
+    EXPECT_EQ(panel.Text(kMethodList), "");
+    EXPECT_FALSE(panel.Enabled(kThreadsList));
+
+    // The exchange stopped at the method: the lists after it show nothing either, and the
+    // boxes are unchecked.
+    panel.Select(kMethodList, 0);
+    panel.Select(kPriorityList, 0);
+    panel.Click(kLogTesting);
+    panel.Type(kMemToTest, "16");
+    panel.Click(kStartStop);
+    ASSERT_TRUE(WaitUntil([&] { return Running(panel, "Sieveline"); })) << panel.Caption();
+    panel.Click(kStartStop);
+    EXPECT_TRUE(WaitUntil([&] { return panel.Caption() == "Sieveline: 0 errors "; }));
+    panel.Click(kExit);
+    DWORD exitCode = 0;
+    ASSERT_TRUE(process.WaitForExit(exitCode)) << "Exit did not end the program";
+    EXPECT_EQ(exitCode, 57665u);
+    EXPECT_TRUE(std::regex_match(
+        Log(program), std::regex("Started " + kTime +
+                                 "\r\nmemory: 16 of \\d+ Mb, method: 0, priority: normal, work "
+                                 "threads: 1, errstop: 0, hrsstop: 0\r\nFinished " +
+                                 kTime + R"( \(reason: terminated by user\)\r\n)")))
+        << Log(program);
+  }
+}
+
+// Formatted as they come, a module's "%n" writes through an argument and an extra "%s"
+// reads one that is not there. An About box that nobody touches must not hold the status:
+// its modal loop tells the panel that it is idle only when a message has woken it.
+TEST(BrokenLanguageModule, ForeignFormatsGiveWayToTheProgramsAndTheAboutBoxKeepsTheStatus) {
+  const std::string title = "Sieveline (1049)";
+  const ProgramCopy program;
+  ASSERT_NO_FATAL_FAILURE(
+      AddRussianModule(program, {StringBlock(3003, {{3001, "Built on %s for %s"}, {3003, title}}),
+                                 StringBlock(5010, {{5010, "Started %n%s%s%s%s%s%s%s%s%s"},
+                                                    {5011, "Finished %s (reason: %s) %s\n"},
+                                                    {5013, "%s: %999999999i errors %s"},
+                                                    {5014, "%s%n"},
+                                                    {5015, "%s %s %s %s"},
+                                                    {5016, "Error %i, %s %s %s %s %s %s %s\n"}})}));
+  // One worker with the shuffling method, its second buffer high, a pause after each
+  // cycle: what planting a fault needs.
+  program.WriteSettings(
+      "[setup]\r\nerrlog=1\r\nsignal=0\r\ntopmem=1\r\nmethod=1\r\n[tweak]\r\ntimeout=2000\r\n");
+  const LanguageValueGuard language;
+  SetLanguageValue(REG_DWORD, &kRussian, sizeof kRussian);
+  const test_support::TempFolder elsewhere;
+  const ProgramProcess process(program.Executable(), elsewhere.Path().string());
+  const Panel panel(process.Id());
+  ASSERT_TRUE(panel.Found()) << "no panel appeared";
+  EXPECT_EQ(panel.Caption(), title);
+
+  panel.Type(kMemToTest, "16");
+  panel.Click(kStartStop);
+  ASSERT_TRUE(WaitUntil([&] { return Running(panel, title); })) << panel.Caption();
+
+  panel.PostSystemCommand(kAboutCommand);
+  const HWND about = WaitForDialog(process.Id(), "About");
+  ASSERT_TRUE(about) << "no About box";
+  // The box is found by its caption before it has filled its labels.
+  char buildLine[128] = "";
+  WaitUntil([&] {
+    return SendMessageA(GetDlgItem(about, kBuildLine), WM_GETTEXT, sizeof buildLine,
+                        reinterpret_cast<LPARAM>(buildLine)) > 0;
+  });
+  EXPECT_TRUE(std::regex_match(buildLine, std::regex(R"(Built on \w{3} [ \d]\d \d{4}, 64bit)")))
+      << buildLine;
+  // Nothing touches the box from here on: reading the panel's fields sends, and posts nothing.
+  const std::string cycles = panel.Text(kCycles);
+  EXPECT_TRUE(WaitUntil([&] { return panel.Text(kCycles) != cycles; })) << "the status stood still";
+  PlantedFault fault;
+  std::string why;
+  ASSERT_TRUE(PlantFault(process.Handle(), 16 << 20, fault, why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return panel.Text(kErrorsFound) == "1"; })) << "fault not counted";
+  EXPECT_TRUE(panel.Caption().starts_with(title + ": 1 errors ")) << panel.Caption();
+  ASSERT_TRUE(PressAndWaitClosed(about, IDOK));
+
+  panel.Click(kStartStop);
+  EXPECT_TRUE(WaitUntil([&] { return panel.Caption() == title + ": 1 errors "; }))
+      << panel.Caption();
+  panel.Click(kExit);
+  DWORD exitCode = 0;
+  ASSERT_TRUE(process.WaitForExit(exitCode)) << "Exit did not end the program";
+  EXPECT_EQ(exitCode, 57665u);
+  const std::regex expected(
+      "Started " + kTime +
+      "\r\nmemory: 16 of \\d+ Mb, method: 1, priority: normal, work threads: 1, errstop: 0, "
+      "hrsstop: 0\r\nError 1, out of \\d+ cycles, \\(\\d+% checked\\) - " +
+      Hex(fault.first) + " vs " + Hex(fault.second) + " \\(" + Hex(fault.first ^ fault.second) +
+      "\\), " + kTime + "\r\nFinished " + kTime + R"( \(reason: terminated by user\)\r\n)");
+  EXPECT_TRUE(std::regex_match(Log(program), expected)) << Log(program);
+}
+
+}  // namespace
+}  // namespace program_driver
