@@ -169,7 +169,7 @@ std::string CliUsage() {
          "  --cycles N             stop once N cycles have ended (default: none)\n"
          "  --log FILE             write the test log to FILE (created anew)\n"
          "  --json FILE            write the result as JSON to FILE; - is standard output\n"
-         "  --quiet                no status line\n"
+         "  --quiet                no status line and no error lines\n"
          "  --help                 this text\n"
          "  --version              the program's version\n"
          "\n"

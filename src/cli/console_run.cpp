@@ -11,6 +11,7 @@
 #include "engine/engine_state.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
+#include "platform/physical_address.h"
 #include "run/run_session.h"
 
 namespace {
@@ -76,8 +77,15 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
                 limitHours});
 
   StatusLine status(platform::StandardErrorIsTerminal());
-  const auto keep = [&report](const MemTestError& error) {
-    if (report.records.size() < kMaxRecords) report.records.push_back(error);
+  // Looked up as each record is drained, while its worker's buffers are still there.
+  const platform::PhysicalAddresses physical;
+  const auto keep = [&](const MemTestError& error) {
+    LocatedError located{error, std::nullopt, std::nullopt};
+    if (error.suspect != MemTestBuffer::B) located.physicalA = physical.Of(error.addressA);
+    if (error.suspect != MemTestBuffer::A) located.physicalB = physical.Of(error.addressB);
+    report.diagnosis.Add(located);
+    if (!options.quiet) status.Interject(ErrorLine(run.errorsFound(), located));
+    if (report.records.size() < kMaxRecords) report.records.push_back(located);
   };
   std::uint16_t reason = run.workersStarted() == 0 ? STOP_NO_TEST_MEMORY : 0;
   // Polled on a schedule of its own, so that records are drained and the limits checked

@@ -17,25 +17,104 @@ std::string Hex(std::uint64_t value) {
   return Format("%p", value);
 }
 
+const char* BufferName(MemTestBuffer buffer) {
+  switch (buffer) {
+    case MemTestBuffer::A:
+      return "A";
+    case MemTestBuffer::B:
+      return "B";
+    case MemTestBuffer::Unknown:
+      break;
+  }
+  return "?";
+}
+
+// "bit 3: 40, bit 17: 2": the counts that are not 0, by position.
+template <std::size_t N>
+std::string CountsText(const char* label, const std::array<std::uint64_t, N>& counts) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (counts[i] == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(label) + " " + std::to_string(i) + ": " + std::to_string(counts[i]);
+  }
+  return text;
+}
+
+// {"3":40,"17":2}: the counts that are not 0, by position.
+template <std::size_t N>
+std::string CountsJson(const std::array<std::uint64_t, N>& counts) {
+  JsonObject object;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (counts[i] != 0) object.Add(std::to_string(i), counts[i]);
+  }
+  return object.Text();
+}
+
+std::string DiagnosisJson(const ErrorDiagnosis& diagnosis) {
+  JsonObject object;
+  object.Add("verdict", VerdictName(diagnosis.verdict()))
+      .Add("advice", VerdictAdvice(diagnosis.verdict()))
+      .Add("words", diagnosis.words())
+      .AddRaw("bits", CountsJson(diagnosis.bits()))
+      .AddRaw("byteLanes", CountsJson(diagnosis.byteLanes()));
+  if (const auto low = diagnosis.lowestOffset()) object.Add("lowestOffset", HexAddress(*low));
+  if (const auto high = diagnosis.highestOffset()) object.Add("highestOffset", HexAddress(*high));
+  if (const auto low = diagnosis.lowestPhysical()) {
+    object.Add("lowestPhysical", HexAddress(*low))
+        .Add("highestPhysical", HexAddress(*diagnosis.highestPhysical()))
+        .Add("memmap", diagnosis.MemmapParameters())
+        .Add("badram", diagnosis.BadRamList());
+  }
+  return object.Text();
+}
+
 }  // namespace
 
 std::string SummaryText(const RunReport& report) {
-  return Format(ResolveFormat(TextId(run_strings::kResult)).c_str(), report.stopReason.c_str(),
-                static_cast<int>(report.errorsFound), static_cast<int>(report.cycles),
-                report.checkedPercent) +
-         "\n";
+  std::string text = Format(ResolveFormat(TextId(run_strings::kResult)).c_str(),
+                            report.stopReason.c_str(), static_cast<int>(report.errorsFound),
+                            static_cast<int>(report.cycles), report.checkedPercent) +
+                     "\n";
+  const ErrorDiagnosis& diagnosis = report.diagnosis;
+  if (diagnosis.verdict() == Verdict::None) return text;
+  text += std::string("Verdict: ") + VerdictName(diagnosis.verdict()) +
+          " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
+  text += std::string(VerdictAdvice(diagnosis.verdict())) + "\n";
+  text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
+  text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
+  const std::string memmap = diagnosis.MemmapParameters();
+  if (!memmap.empty()) text += "Exclude with: " + memmap + "\n";
+  return text;
+}
+
+std::string ErrorLine(std::uint32_t number, const LocatedError& record) {
+  const MemTestError& error = record.error;
+  std::string line =
+      Format("Error %u: worker %u, offset %s, bits %p, A %p, B %p, suspect %s", number,
+             error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
+             error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
+  if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
+  if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
+  return line;
 }
 
 std::string ReportJson(const std::string& version, const CliOptions& options,
                        const RunReport& report) {
   std::string records = "[";
-  for (const MemTestError& record : report.records) {
+  for (const LocatedError& located : report.records) {
+    const MemTestError& record = located.error;
     if (records.size() > 1) records += ",";
-    records += JsonObject()
-                   .Add("first", Hex(record.first))
-                   .Add("second", Hex(record.second))
-                   .Add("xor", Hex(record.first ^ record.second))
-                   .Text();
+    JsonObject object;
+    object.Add("first", Hex(record.first))
+        .Add("second", Hex(record.second))
+        .Add("xor", Hex(record.first ^ record.second))
+        .Add("worker", record.worker)
+        .Add("offset", HexAddress(record.index * sizeof(std::uint64_t)))
+        .Add("buffer", BufferName(record.suspect));
+    if (located.physicalA) object.Add("physicalA", HexAddress(*located.physicalA));
+    if (located.physicalB) object.Add("physicalB", HexAddress(*located.physicalB));
+    records += object.Text();
   }
   records += "]";
 
@@ -63,6 +142,7 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
              .Add("failMask", Hex(report.failMask))
              .Add("lostRecords", report.lostRecords)
              .AddRaw("errors", records)
+             .AddRaw("diagnosis", DiagnosisJson(report.diagnosis))
              .Text() +
          "\n";
 }

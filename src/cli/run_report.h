@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/error_diagnosis.h"
 #include "engine/mem_test.h"
 #include "platform/local_time.h"
 
@@ -22,13 +23,21 @@ struct RunReport {
   std::uint64_t failMask = 0;
   std::uint64_t lostRecords = 0;
   // The first kMaxRecords records, in the order found.
-  std::vector<MemTestError> records;
+  std::vector<LocatedError> records;
+  // Of every record found.
+  ErrorDiagnosis diagnosis;
 };
 
 inline constexpr std::size_t kMaxRecords = 1000;
 
-// The summary printed at the end, as the panel's closing balloon words it.
+// The summary printed at the end, as the panel's closing balloon words it; when errors
+// were found, followed by the diagnosis: verdict, advice, failing bits and byte lanes,
+// and the kernel parameters that exclude the failing pages when they are known.
 std::string SummaryText(const RunReport& report);
+
+// The line printed as error number `number` is drained: where it is, its bits, the two
+// words read, the suspect buffer and the physical addresses known.
+std::string ErrorLine(std::uint32_t number, const LocatedError& record);
 
 // One JSON object of the program's version, the run's parameters and its result.
 std::string ReportJson(const std::string& version, const CliOptions& options,

@@ -26,6 +26,14 @@ void StatusLine::Show(const std::string& text) {
   m_shownLength = text.size();
 }
 
+void StatusLine::Interject(const std::string& line) {
+  const std::size_t pad =
+      m_terminal && m_shownLength > line.size() ? m_shownLength - line.size() : 0;
+  std::fprintf(stderr, "%s%s%*s\n", m_terminal ? "\r" : "", line.c_str(), static_cast<int>(pad),
+               "");
+  m_shownLength = 0;
+}
+
 void StatusLine::Close() {
   if (m_terminal && m_shownLength != 0) std::fputs("\n", stderr);
   m_shownLength = 0;

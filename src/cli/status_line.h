@@ -20,6 +20,9 @@ class StatusLine {
   StatusLine& operator=(const StatusLine&) = delete;
 
   void Show(const std::string& text);
+  // Writes `line` as a line of its own; a status line redrawn in place gives way to it
+  // and is drawn again by the next Show.
+  void Interject(const std::string& line);
   // Ends a line redrawn in place, so what follows starts on a line of its own.
   void Close();
 

@@ -19,11 +19,26 @@
 
 #include "platform/hresult.h"
 
+// Which buffer held the wrong word of a mismatch, as far as the worker can tell.
+enum class MemTestBuffer : std::uint8_t {
+  Unknown,  // found before the word was written: either may be wrong
+  A,        // after a write, A differed from the value written and B held it
+  B,
+};
+
 // One mismatch: the word read from buffer A and then the word at the same index of B.
-// The differing bits are first ^ second.
+// The differing bits are first ^ second. The rest says where: the run's front ends use
+// it; the panel's log and status show only the two words.
 struct MemTestError {
   std::uint64_t first;
   std::uint64_t second;
+  std::uint64_t index = 0;  // of the word in each buffer
+  // The addresses of the two words in this process; valid while the worker lives.
+  std::uintptr_t addressA = 0;
+  std::uintptr_t addressB = 0;
+  MemTestBuffer suspect = MemTestBuffer::Unknown;
+  // The worker's number in its run, from 0; set by the run as it drains the record.
+  std::uint32_t worker = 0;
 };
 
 // Where a worker stands, as the controller sees it.

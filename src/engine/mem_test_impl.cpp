@@ -80,11 +80,28 @@ void IMemTestImpl::RecordMismatch(std::uint64_t i) {
   volatile std::uint64_t* const b = m_bufferB;
   const std::uint64_t first = a[i];
   const std::uint64_t second = b[i];
+  QueueRecord({first, second, i, reinterpret_cast<std::uintptr_t>(a + i),
+               reinterpret_cast<std::uintptr_t>(b + i)});
+}
+
+void IMemTestImpl::RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t written) {
+  volatile std::uint64_t* const a = m_bufferA;
+  volatile std::uint64_t* const b = m_bufferB;
+  const std::uint64_t first = a[i];
+  const std::uint64_t second = b[i];
+  MemTestBuffer suspect = MemTestBuffer::Unknown;
+  if (first != written && second == written) suspect = MemTestBuffer::A;
+  if (second != written && first == written) suspect = MemTestBuffer::B;
+  QueueRecord({first, second, i, reinterpret_cast<std::uintptr_t>(a + i),
+               reinterpret_cast<std::uintptr_t>(b + i), suspect});
+}
+
+void IMemTestImpl::QueueRecord(const MemTestError& error) {
   std::lock_guard lock(g_errorLock);
   // Without memory for the record it is lost, but counted, and its bits still mark
   // every later value.
-  if (!m_errors.Push({first, second})) g_lostErrorRecords.fetch_add(1, std::memory_order_relaxed);
-  g_failMask.fetch_or(first ^ second, std::memory_order_relaxed);
+  if (!m_errors.Push(error)) g_lostErrorRecords.fetch_add(1, std::memory_order_relaxed);
+  g_failMask.fetch_or(error.first ^ error.second, std::memory_order_relaxed);
 }
 
 bool IMemTestImpl::GetNextError(MemTestError& error) {

@@ -70,7 +70,7 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
     a[i] = value;
     b[i] = value;
     if (a[i] != b[i]) [[unlikely]]
-      RecordMismatch(i);
+      RecordMismatchAfterWrite(i, value);
   }
 
   std::uint64_t* m_bufferA = nullptr;
@@ -87,10 +87,14 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   // that the call clobbers and saves them only around a call, instead of reloading them
   // from the stack on every iteration.
   [[gnu::cold]] void RecordMismatch(std::uint64_t i);
+  // The same for a mismatch found right after both words were written with `written`:
+  // the record names the buffer whose word no longer holds it, when only one does not.
+  [[gnu::cold]] void RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t written);
 
  private:
   static void WorkerThreadProc(void* worker);
   void RunCycles();
+  void QueueRecord(const MemTestError& error);
 
   platform::StopSignal m_stop;
   ErrorQueue m_errors;  // guarded by g_errorLock

@@ -77,6 +77,8 @@ HRESULT CMemTestSweep::RunCycle() {
         }
         break;
       case BlockOutcome::DifferedAfter: {
+        // The block's values were drawn in registers and are gone: which of the two
+        // words changed after the write is not known here.
         volatile std::uint64_t* const checkA = a;
         volatile std::uint64_t* const checkB = b;
         for (std::uint64_t i = position; i < position + n; ++i) {

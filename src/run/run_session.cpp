@@ -78,8 +78,10 @@ bool RunSession::CheckFailedWorkers() {
 void RunSession::DrainErrors(std::uint32_t memToTestMb,
                              const std::function<void(const MemTestError&)>& onError) {
   for (auto worker = m_workers.rbegin(); worker != m_workers.rend(); ++worker) {
+    const auto number = static_cast<std::uint32_t>(m_workers.rend() - worker - 1);
     MemTestError error;
     while ((*worker)->GetNextError(error)) {
+      error.worker = number;
       ++m_errorsFound;
       if (!m_logPath.empty()) {
         WriteErrorEntry(m_logPath, static_cast<std::int32_t>(m_errorsFound), g_cycleCount,

@@ -60,7 +60,8 @@ class RunSession {
   // it has, and no worker is left testing: the run must stop for want of test memory.
   bool CheckFailedWorkers();
   // Moves every queued record out of the workers, last worker first: each is counted,
-  // logged as error number errorsFound() and then handed to `onError`.
+  // logged as error number errorsFound(), given its worker's number (from 0, in the
+  // order started) and then handed to `onError`.
   // `memToTestMb` is the amount the checked percentage of each entry refers to.
   void DrainErrors(std::uint32_t memToTestMb,
                    const std::function<void(const MemTestError&)>& onError);

@@ -106,7 +106,9 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   ASSERT_TRUE(written);
   EXPECT_EQ(exitCode, 1u) << ReadFile(err);
 
-  // The word changed is in buffer A or in its mirror B: the record reads A first.
+  // The word changed is in buffer A or in its mirror B: the record reads A first. Found
+  // before the word was written again, either may be the wrong one; Windows tells no
+  // program where its pages lie.
   const std::string result = ReadFile(json);
   const std::string a = Format("%p", word), b = Format("%p", flipped);
   const bool inB = result.find("\"first\":\"" + a + "\"") != std::string::npos;
@@ -114,9 +116,15 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   EXPECT_NE(result.find("\"errorsFound\":1,"), std::string::npos) << result;
   EXPECT_NE(result.find("\"stopReason\":\"errors limit was exceeded\",\"failMask\":\"" + xorText +
                         "\",\"lostRecords\":0,\"errors\":[{\"first\":\"" + (inB ? a : b) +
-                        "\",\"second\":\"" + (inB ? b : a) + "\",\"xor\":\"" + xorText + "\"}]}\n"),
+                        "\",\"second\":\"" + (inB ? b : a) + "\",\"xor\":\"" + xorText +
+                        "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\"}],"
+                        "\"diagnosis\":{\"verdict\":\"stuck\","),
             std::string::npos)
       << result;
+  EXPECT_EQ(result.find("physical"), std::string::npos) << result;
+  EXPECT_NE(ReadFile(err).find("Error 1: worker 0, offset 0x601f48, bits " + xorText + ", A "),
+            std::string::npos)
+      << ReadFile(err);
 }
 
 }  // namespace

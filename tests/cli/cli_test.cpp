@@ -10,10 +10,12 @@
 
 #include <fcntl.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -193,7 +195,9 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"errorsFound\":0,\"cycles\":" +
                 cycles + ",\"checkedPercent\":" + checked +
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
-                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[]}\n");
+                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[],"
+                "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
+                "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{}}}\n");
   EXPECT_EQ(companion.Out(), "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " +
                                  cycles + "\nChecked: " + checked + "%\n");
 }
@@ -228,53 +232,206 @@ TEST_F(CompanionTest, RunWithoutTestMemoryEndsWithItsOwnCode) {
 }
 #endif
 
-TEST_F(CompanionTest, BitFlippedFromOutsideIsFoundReportedAndStopsAtTheErrorsLimit) {
-  // 24 MB on one worker: two buffers of 12 MB, which no other mapping of the process has.
-  constexpr std::uint64_t kBufferBytes = 12 << 20;
-  Companion companion(folder, {"--memory", "24", "--method", "sweeping", "--delay", "200",
-                               "--errors-limit", "1", "--log", LogPath(), "--json", JsonPath()});
-  ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+// A word of a stopped companion's buffer, changed from outside.
+struct ChangedWord {
+  std::uint64_t offset;    // in its buffer
+  std::uint64_t physical;  // as the process's pagemap shows it
+  std::uint64_t before;
+  std::uint64_t after;
+};
 
-  // Stopped, the process cannot rewrite the word between its read and its change.
-  ASSERT_EQ(kill(companion.Pid(), SIGSTOP), 0);
+// What a run with changed words left.
+struct FaultRun {
+  int exitCode;
+  std::vector<ChangedWord> changed;
+  std::string json;
+  std::string log;
+  std::string err;
+  std::string out;
+};
+
+std::string HexText(std::uint64_t value) {
+  return Format("0x%llx", static_cast<unsigned long long>(value));
+}
+
+std::uint64_t PhysicalAddress(pid_t pid, std::uint64_t address) {
+  const int pagemap = open(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), O_RDONLY);
+  std::uint64_t entry = 0;
+  EXPECT_EQ(pread(pagemap, &entry, sizeof entry, static_cast<off_t>(address / 4096 * 8)), 8);
+  close(pagemap);
+  return (entry & ((std::uint64_t{1} << 55) - 1)) * 4096 + address % 4096;
+}
+
+// Runs the companion on 24 MB (one worker, two buffers of 12 MB, which no other mapping
+// of the process has) with the sweep, which finds every changed word in its next pass;
+// stopped, `count` words 72 bytes apart in its buffers are changed to what `change`
+// makes of them, and the run ends at as many errors.
+FaultRun RunWithChangedWords(
+    const TempFolder& folder, std::size_t count,
+    const std::function<std::uint64_t(std::size_t, std::uint64_t)>& change) {
+  constexpr std::uint64_t kBufferBytes = 12 << 20;
+  const std::string log = folder.File("run.log"), json = folder.File("result.json");
+  Companion companion(folder,
+                      {"--memory", "24", "--method", "sweeping", "--delay", "200", "--errors-limit",
+                       std::to_string(count), "--log", log, "--json", json});
+  FaultRun run{-1, {}, "", "", "", ""};
+  EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+
+  // Stopped, the process cannot rewrite a word between its read and its change.
+  EXPECT_EQ(kill(companion.Pid(), SIGSTOP), 0);
   const auto buffers = FindBuffers(companion.Pid(), kBufferBytes);
-  ASSERT_FALSE(buffers.empty());
-  const std::uint64_t address = (buffers[0].first + buffers[0].second) / 2 + 8 * 1001;
+  EXPECT_FALSE(buffers.empty());
+  if (buffers.empty()) return run;
   std::fstream memory("/proc/" + std::to_string(companion.Pid()) + "/mem",
                       std::ios::in | std::ios::out | std::ios::binary);
-  std::uint64_t word = 0;
-  memory.seekg(static_cast<std::streamoff>(address));
-  ASSERT_TRUE(memory.read(reinterpret_cast<char*>(&word), sizeof word));
-  constexpr std::uint64_t kBit = std::uint64_t{1} << 37;
-  const std::uint64_t flipped = word ^ kBit;
-  memory.seekp(static_cast<std::streamoff>(address));
-  ASSERT_TRUE(memory.write(reinterpret_cast<const char*>(&flipped), sizeof flipped));
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::uint64_t address = (buffers[0].first + buffers[0].second) / 2 + 8 * (1001 + 9 * j);
+    ChangedWord word{(address - buffers[0].first) % kBufferBytes,
+                     PhysicalAddress(companion.Pid(), address), 0, 0};
+    memory.seekg(static_cast<std::streamoff>(address));
+    memory.read(reinterpret_cast<char*>(&word.before), sizeof word.before);
+    word.after = change(j, word.before);
+    memory.seekp(static_cast<std::streamoff>(address));
+    memory.write(reinterpret_cast<const char*>(&word.after), sizeof word.after);
+    run.changed.push_back(word);
+  }
+  EXPECT_TRUE(memory.flush()) << "a word could not be changed";
   memory.close();
-  ASSERT_EQ(kill(companion.Pid(), SIGCONT), 0);
+  EXPECT_EQ(kill(companion.Pid(), SIGCONT), 0);
 
-  ASSERT_EQ(companion.Wait(), 1) << companion.Err();
-  const std::string json = ReadFile(JsonPath());
-  // The word changed is in buffer A or in its mirror B: the record reads A first.
-  const std::string a = Format("%p", word), b = Format("%p", flipped);
-  const std::string xorText = Format("%p", kBit);
-  const bool inB = json.find("\"first\":\"" + a + "\"") != std::string::npos;
+  run.exitCode = companion.Wait();
+  run.json = ReadFile(json);
+  run.log = WithoutTimes(ReadFile(log));
+  run.err = companion.Err();
+  run.out = companion.Out();
+  return run;
+}
+
+std::string JsonText(const std::string& json, const std::string& name) {
+  std::smatch match;
+  if (!std::regex_search(json, match,
+                         std::regex("\"" + name + "\":(\"[^\"]*\"|[0-9]+|\\{[^}]*\\})"))) {
+    return "";
+  }
+  return match[1];
+}
+
+std::size_t Count(const std::string& text, const std::regex& pattern) {
+  return static_cast<std::size_t>(std::distance(
+      std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
+  std::uint64_t bit = 0;
+  const FaultRun run = RunWithChangedWords(folder, 1, [&bit](std::size_t, std::uint64_t word) {
+    bit = ~word & (word + 1);  // the lowest bit at 0
+    return word | bit;
+  });
+  ASSERT_EQ(run.exitCode, 1) << run.err;
+  ASSERT_EQ(run.changed.size(), 1u);
+  const ChangedWord& word = run.changed[0];
+  const int position = std::countr_zero(bit);
+
+  // The word changed is in buffer A or in its mirror B: the record reads A first. Found
+  // before the word was written again, either may be the wrong one.
+  const std::string a = Format("%p", word.before), b = Format("%p", word.after);
+  const bool inB = run.json.find("\"first\":\"" + a + "\"") != std::string::npos;
   const std::string first = inB ? a : b, second = inB ? b : a;
-  EXPECT_NE(json.find("\"method\":\"sweeping\""), std::string::npos) << json;
-  EXPECT_NE(json.find("\"errorsFound\":1,"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"stopReason\":\"errors limit was exceeded\",\"failMask\":\"" + xorText +
-                      "\",\"lostRecords\":0,\"errors\":[{\"first\":\"" + first +
-                      "\",\"second\":\"" + second + "\",\"xor\":\"" + xorText + "\"}]}\n"),
+  const std::string xorText = Format("%p", bit), offset = HexText(word.offset);
+  const std::regex record("\"errors\":\\[\\{\"first\":\"" + first + "\",\"second\":\"" + second +
+                          "\",\"xor\":\"" + xorText + "\",\"worker\":0,\"offset\":\"" + offset +
+                          "\",\"buffer\":\"\\?\",\"physicalA\":\"(0x[0-9a-f]+)\","
+                          "\"physicalB\":\"(0x[0-9a-f]+)\"\\}\\]");
+  std::smatch located;
+  ASSERT_TRUE(std::regex_search(run.json, located, record)) << run.json;
+  EXPECT_EQ(located[inB ? 2 : 1], HexText(word.physical)) << run.json;
+  EXPECT_NE(run.json.find("\"method\":\"sweeping\""), std::string::npos) << run.json;
+  EXPECT_NE(run.json.find("\"errorsFound\":1,"), std::string::npos) << run.json;
+  EXPECT_NE(run.json.find("\"stopReason\":\"errors limit was exceeded\",\"failMask\":\"" + xorText +
+                          "\",\"lostRecords\":0,"),
             std::string::npos)
-      << json;
+      << run.json;
 
+  EXPECT_EQ(JsonText(run.json, "verdict"), "\"stuck\"");
+  EXPECT_EQ(JsonText(run.json, "words"), "1");
+  EXPECT_EQ(JsonText(run.json, "bits"), "{\"" + std::to_string(position) + "\":1}");
+  EXPECT_EQ(JsonText(run.json, "byteLanes"), "{\"" + std::to_string(position / 8) + "\":1}");
+  EXPECT_EQ(JsonText(run.json, "lowestOffset"), "\"" + offset + "\"");
+  EXPECT_EQ(JsonText(run.json, "highestOffset"), "\"" + offset + "\"");
+  // Both words' pages are excluded: the bad cell is in one of them.
+  const std::string page = HexText(word.physical & ~std::uint64_t{0xfff});
+  const std::string memmap = JsonText(run.json, "memmap");
+  EXPECT_TRUE(std::regex_match(memmap, std::regex(R"("memmap=(4K\$0x[0-9a-f]+000 memmap=4K|8K))"
+                                                  R"(\$0x[0-9a-f]+000")")))
+      << memmap;
+  EXPECT_NE(JsonText(run.json, "badram").find(page + ",0xfffffffffffff000"), std::string::npos)
+      << run.json;
+
+  EXPECT_TRUE(run.out.starts_with("Test stopped (errors limit was exceeded)\nErrors: 1\n"))
+      << run.out;
+  EXPECT_NE(run.out.find("Verdict: stuck (failing words: 1)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Failing bits: bit " + std::to_string(position) + ": 1\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Exclude with: " + memmap.substr(1, memmap.size() - 2) + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.err.find("Error 1: worker 0, offset " + offset + ", bits " + xorText + ", A " +
+                         first + ", B " + second + ", suspect ?, physical A "),
+            std::string::npos)
+      << run.err;
+
+  // The panel's log, untouched by the diagnosis.
   const std::regex logged(
       "Started T\r\nmemory: 24 of \\d+ Mb, method: 2, priority: normal, "
       "work threads: 1, errstop: 1, hrsstop: 0\r\n"
       "Error 1, out of \\d+ cycles, \\(\\d+% checked\\) - " +
       first + " vs " + second + " \\(" + xorText +
       "\\), T\r\nFinished T \\(reason: errors limit was exceeded\\)\r\n");
-  const std::string log = WithoutTimes(ReadFile(LogPath()));
-  EXPECT_TRUE(std::regex_match(log, logged)) << log;
+  EXPECT_TRUE(std::regex_match(run.log, logged)) << run.log;
+}
+
+TEST_F(CompanionTest, ManyWordsAreDiagnosedByTheirBitsAndABurstIsCountedWhole) {
+  // One bit in 40 words: one data line. Bits all over in 40 words: scattered.
+  const FaultRun line = RunWithChangedWords(
+      folder, 40, [](std::size_t, std::uint64_t word) { return word ^ (std::uint64_t{1} << 45); });
+  EXPECT_EQ(line.exitCode, 1) << line.err;
+  EXPECT_EQ(JsonText(line.json, "verdict"), "\"data line\"") << line.json;
+  EXPECT_EQ(JsonText(line.json, "words"), "40");
+  EXPECT_EQ(JsonText(line.json, "bits"), "{\"45\":40}");
+  EXPECT_NE(line.out.find("Verdict: data line (failing words: 40)\n"), std::string::npos);
+
+  const FaultRun scattered = RunWithChangedWords(folder, 40, [](std::size_t j, std::uint64_t word) {
+    return word ^ (std::uint64_t{1} << (j * 29 % 64)) ^ (std::uint64_t{1} << (j * 13 % 61 + 3));
+  });
+  EXPECT_EQ(scattered.exitCode, 1) << scattered.err;
+  EXPECT_EQ(JsonText(scattered.json, "verdict"), "\"scattered\"") << scattered.json;
+  EXPECT_EQ(JsonText(scattered.json, "words"), "40");
+
+  // 500 at once: every one counted, logged, listed and diagnosed; none lost.
+  constexpr std::size_t kBurst = 500;
+  const FaultRun burst = RunWithChangedWords(folder, kBurst, [](std::size_t j, std::uint64_t word) {
+    return word ^ (std::uint64_t{1} << (j % 64));
+  });
+  EXPECT_EQ(burst.exitCode, 1) << burst.err;
+  EXPECT_NE(burst.json.find("\"errorsFound\":500,"), std::string::npos) << burst.json;
+  EXPECT_NE(burst.json.find("\"lostRecords\":0,"), std::string::npos);
+  EXPECT_EQ(Count(burst.json, std::regex("\"buffer\":")), kBurst);
+  EXPECT_EQ(JsonText(burst.json, "words"), "500");
+  std::uint64_t bitsCounted = 0;
+  const std::string bits = JsonText(burst.json, "bits");
+  const std::regex counted(":([0-9]+)");
+  for (std::sregex_iterator count(bits.begin(), bits.end(), counted), end; count != end; ++count) {
+    bitsCounted += std::stoull((*count)[1]);
+  }
+  EXPECT_EQ(bitsCounted, kBurst) << bits;
+  EXPECT_EQ(JsonText(burst.json, "lowestOffset"),
+            "\"" + HexText(burst.changed.front().offset) + "\"");
+  EXPECT_EQ(JsonText(burst.json, "highestOffset"),
+            "\"" + HexText(burst.changed.back().offset) + "\"");
+  EXPECT_EQ(Count(burst.log, std::regex("\r\nError \\d+, out of ")), kBurst);
+  EXPECT_NE(burst.log.find("\r\nError 500, out of "), std::string::npos);
+  EXPECT_EQ(Count(burst.err, std::regex("(^|\n)Error \\d+: worker 0, ")), kBurst);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Faults planted in buffer B of a running worker: each must come out of the error queue,
-// in the order found, with the exact words read, and mark every value written after it.
+// in the order found, with the exact words read and where they are, and mark every value
+// written after it.
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,11 @@ class FaultPlanter {
     if (m_next < m_faults.size()) {
       const PlantedFault& fault = m_faults[m_next++];
       const std::uint64_t first = a[fault.index];
-      m_expected.push_back({first, first ^ fault.bits});
+      // Found before the word is written again: either buffer may be the wrong one.
+      m_expected.push_back({first, first ^ fault.bits, fault.index,
+                            reinterpret_cast<std::uintptr_t>(a + fault.index),
+                            reinterpret_cast<std::uintptr_t>(b + fault.index),
+                            MemTestBuffer::Unknown});
       b[fault.index] = first ^ fault.bits;
       m_pending = fault.index;
       return;
@@ -97,6 +102,10 @@ TEST_P(FaultsInEachMethod, AreQueuedInOrderWithTheWordsReadAndMarkLaterValues) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     EXPECT_EQ(found[i].first, planter.Expected()[i].first) << "record " << i;
     EXPECT_EQ(found[i].second, planter.Expected()[i].second) << "record " << i;
+    EXPECT_EQ(found[i].index, planter.Expected()[i].index) << "record " << i;
+    EXPECT_EQ(found[i].addressA, planter.Expected()[i].addressA) << "record " << i;
+    EXPECT_EQ(found[i].addressB, planter.Expected()[i].addressB) << "record " << i;
+    EXPECT_EQ(found[i].suspect, MemTestBuffer::Unknown) << "record " << i;
   }
   EXPECT_EQ(g_failMask.load() & planter.AllBits(), planter.AllBits());
   EXPECT_GT(planter.Rewritten(), 0u);

@@ -1,5 +1,5 @@
-// 16 MB test runs driven from the panel: a refused field, Start, a fault planted in the
-// running program's memory found and logged, Stop, an exit during a run that asks; the
+// 16 MB test runs driven from the panel: a refused field, Start, a burst of faults planted
+// in the running program's memory found and logged, Stop, an exit during a run that asks; the
 // About box during a run; and twenty runs that leave nothing behind.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <regex>
+#include <set>
+#include <vector>
 
 #include "panel.h"
 #include "planted_fault.h"
@@ -53,7 +55,7 @@ bool Stopped(const Panel& panel) {
   return panel.Text(kStartStop) == "Start" && panel.Caption() == "Sieveline: 0 errors ";
 }
 
-TEST(TestRun, FindsAPlantedFaultLogsItAndAsksBeforeQuitting) {
+TEST(TestRun, FindsABurstOfPlantedFaultsLogsThemAndAsksBeforeQuitting) {
   const ProgramCopy program;
   program.WriteSettings(kSettings);
   const test_support::TempFolder elsewhere;
@@ -75,18 +77,21 @@ TEST(TestRun, FindsAPlantedFaultLogsItAndAsksBeforeQuitting) {
   EXPECT_FALSE(panel.Enabled(kExit));
   const std::string available = panel.Text(kMemAvailable);
 
-  PlantedFault fault;
+  // A burst: every record is counted, shown and logged.
+  constexpr std::size_t kFaults = 500;
+  std::vector<PlantedFault> faults;
   std::string why;
-  ASSERT_TRUE(PlantFault(process.Handle(), kShareBytes, fault, why)) << why;
-  EXPECT_TRUE(WaitUntil([&] { return panel.Text(kErrorsFound) == "1"; })) << "fault not found";
-  EXPECT_TRUE(WaitUntil([&] { return panel.Caption().starts_with("Sieveline: 1 errors "); }));
+  ASSERT_TRUE(PlantFaults(process.Handle(), kShareBytes, kFaults, faults, why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return panel.Text(kErrorsFound) == "500"; }))
+      << "faults not found: " << panel.Text(kErrorsFound);
+  EXPECT_TRUE(WaitUntil([&] { return panel.Caption().starts_with("Sieveline: 500 errors "); }));
   EXPECT_TRUE(std::regex_match(panel.Text(kTimeElapsed), std::regex(kTime)));
 
   panel.Click(kStartStop);
-  EXPECT_TRUE(WaitUntil([&] { return panel.Caption() == "Sieveline: 1 errors "; }));
+  EXPECT_TRUE(WaitUntil([&] { return panel.Caption() == "Sieveline: 500 errors "; }));
   EXPECT_EQ(panel.Text(kStartStop), "Start");
   EXPECT_TRUE(panel.Enabled(kExit));
-  EXPECT_EQ(panel.Text(kErrorsFound), "1");
+  EXPECT_EQ(panel.Text(kErrorsFound), "500");
 
   // A second run, left by closing the panel: No keeps it going, Yes ends it and the program.
   panel.Click(kStartStop);
@@ -104,17 +109,38 @@ TEST(TestRun, FindsAPlantedFaultLogsItAndAsksBeforeQuitting) {
   ASSERT_TRUE(process.WaitForExit(exitCode)) << "the program did not end";
   EXPECT_EQ(exitCode, 57665u);
 
-  // Both runs' entries, in order; two runs in the same second share one file.
+  // Both runs' entries, in order; two runs in the same second share one file. The
+  // records come in the order the cycle visits the words.
   std::string log;
   for (const std::string& file : program.LogFiles()) log += test_support::ReadFile(file);
-  std::smatch error;
-  const std::regex expected(StartEntry(available) + R"(Error 1, out of (\d+) cycles, \((\d+)% )" +
-                            "checked\\) - " + Hex(fault.first) + " vs " + Hex(fault.second) +
-                            " \\(" + Hex(fault.first ^ fault.second) + "\\), " + kTime + "\r\n" +
-                            FinishEntry() + StartEntry(available) + FinishEntry());
-  ASSERT_TRUE(std::regex_match(log, error, expected)) << log;
-  // A cycle of one 16 MB worker checks its memory once: ten percent on the shown scale.
-  EXPECT_EQ(std::stoul(error[2]), 10 * std::stoul(error[1]));
+  std::vector<std::string> entries;
+  for (std::size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    entries.push_back(log.substr(at, end + 2 - at));
+  }
+  ASSERT_EQ(entries.size(), 2 + kFaults + 1 + 2 + 1) << log;
+  EXPECT_TRUE(std::regex_match(entries[0] + entries[1], std::regex(StartEntry(available))));
+  const std::regex errorEntry(R"(Error (\d+), out of (\d+) cycles, \((\d+)% checked\) - )"
+                              R"(([0-9A-F]{16}) vs ([0-9A-F]{16}) \(([0-9A-F]{16})\), )" +
+                              kTime + "\r\n");
+  std::set<std::string> expected, found;
+  for (const PlantedFault& fault : faults) {
+    expected.insert(Hex(fault.first) + " " + Hex(fault.second) + " " +
+                    Hex(fault.first ^ fault.second));
+  }
+  for (std::size_t i = 0; i < kFaults; ++i) {
+    std::smatch error;
+    ASSERT_TRUE(std::regex_match(entries[2 + i], error, errorEntry)) << entries[2 + i];
+    EXPECT_EQ(std::stoul(error[1]), i + 1);
+    // A cycle of one 16 MB worker checks its memory once: ten percent on the shown scale.
+    EXPECT_EQ(std::stoul(error[3]), 10 * std::stoul(error[2]));
+    found.insert(error[4].str() + " " + error[5].str() + " " + error[6].str());
+  }
+  EXPECT_EQ(found, expected);
+  const std::string rest =
+      entries[2 + kFaults] + entries[3 + kFaults] + entries[4 + kFaults] + entries[5 + kFaults];
+  EXPECT_TRUE(
+      std::regex_match(rest, std::regex(FinishEntry() + StartEntry(available) + FinishEntry())))
+      << rest;
 }
 
 TEST(TestRun, KeepsTickingBehindTheAboutBoxAndLeavesNothingBehindAfterTwentyRuns) {

@@ -39,12 +39,6 @@ bool Read(HANDLE process, std::uintptr_t address, void* data, std::size_t bytes)
          done == bytes;
 }
 
-std::uint64_t ReadWord(HANDLE process, std::uintptr_t address) {
-  std::uint64_t word = 0;
-  Read(process, address, &word, sizeof word);
-  return word;
-}
-
 // Both buffers read back alike only while no cycle rewrites them, that is during a pause.
 bool Paused(HANDLE process, const Buffers& buffers, std::uint64_t bufferBytes) {
   std::vector<char> a(bufferBytes), b(bufferBytes);
@@ -54,30 +48,40 @@ bool Paused(HANDLE process, const Buffers& buffers, std::uint64_t bufferBytes) {
 
 }  // namespace
 
-bool PlantFault(HANDLE process, std::uint64_t shareBytes, PlantedFault& planted, std::string& why) {
+bool PlantFaults(HANDLE process, std::uint64_t shareBytes, std::size_t count,
+                 std::vector<PlantedFault>& planted, std::string& why) {
   const std::uint64_t bufferBytes = shareBytes / 16 * 8;
   Buffers buffers;
   if (!WaitUntil([&] { return FindBuffers(process, bufferBytes, buffers, why); })) return false;
 
-  // A word half-way through a cycle's sweep, far from the moment the next cycle begins.
+  // Words half-way through a cycle's sweep, far from the moment the next cycle begins.
   const std::uint64_t words = bufferBytes / 8;
   const std::uintptr_t offset = (words / 2 + words / 128) * 8;
   if (!WaitUntil([&] { return Paused(process, buffers, bufferBytes); })) {
     why = "no pause between cycles seen";
     return false;
   }
-  planted.first = ReadWord(process, buffers.a + offset);
-  planted.second = ReadWord(process, buffers.b + offset) ^ kFlippedBit;
-  SIZE_T written = 0;
-  if (!WriteProcessMemory(process, reinterpret_cast<void*>(buffers.b + offset), &planted.second,
-                          sizeof planted.second, &written)) {
-    why = "the word could not be changed";
+  std::vector<std::uint64_t> a(count), b(count);
+  if (!Read(process, buffers.a + offset, a.data(), count * 8) ||
+      !Read(process, buffers.b + offset, b.data(), count * 8)) {
+    why = "the words could not be read";
     return false;
   }
-  // Had a cycle rewritten the word meanwhile, buffer A would no longer hold `first`.
-  why = "a cycle ran while the word was changed";
-  return ReadWord(process, buffers.a + offset) == planted.first &&
-         ReadWord(process, buffers.b + offset) == planted.second;
+  planted.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    b[i] ^= kFlippedBit;
+    planted.push_back({a[i], b[i]});
+  }
+  SIZE_T written = 0;
+  if (!WriteProcessMemory(process, reinterpret_cast<void*>(buffers.b + offset), b.data(), count * 8,
+                          &written)) {
+    why = "the words could not be changed";
+    return false;
+  }
+  // Had a cycle rewritten the words meanwhile, buffer A would no longer hold them.
+  std::vector<std::uint64_t> after(count);
+  why = "a cycle ran while the words were changed";
+  return Read(process, buffers.a + offset, after.data(), count * 8) && after == a;
 }
 
 }  // namespace program_driver

@@ -1,6 +1,6 @@
 #pragma once
-// A memory fault planted from outside, the way failing RAM shows itself: one bit of a
-// running program's test buffer changes while its worker pauses between cycles.
+// Memory faults planted from outside, the way failing RAM shows itself: bits of a
+// running program's test buffer change while its worker pauses between cycles.
 //
 // The run must have one worker, the shuffling method (each cycle visits every word of
 // its buffers, so the next cycle is sure to find the change), "High memory" set (buffer
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace program_driver {
 
@@ -21,8 +22,9 @@ struct PlantedFault {
 };
 
 // Finds the two buffers of a worker whose share is `shareBytes` in `process` and flips
-// one bit of buffer B during a pause. False, with `why` set, when that did not succeed
-// before the deadline.
-bool PlantFault(HANDLE process, std::uint64_t shareBytes, PlantedFault& planted, std::string& why);
+// one bit in each of `count` words of buffer B, side by side, during one pause. False,
+// with `why` set, when that did not succeed before the deadline.
+bool PlantFaults(HANDLE process, std::uint64_t shareBytes, std::size_t count,
+                 std::vector<PlantedFault>& planted, std::string& why);
 
 }  // namespace program_driver
