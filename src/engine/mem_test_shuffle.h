@@ -43,6 +43,10 @@ class CMemTestShuffle final : public IMemTestImpl {
 
     std::uint64_t Next(const std::uint64_t* table, std::int32_t blocks, std::int32_t stride) {
       if (blocksLeft == 0) StartPass(blocks, stride);
+      return Step(table);
+    }
+    // The next word of a pass that has blocks left.
+    std::uint64_t Step(const std::uint64_t* table) {
       --blocksLeft;
       return offset + table[blocksLeft];
     }
@@ -54,7 +58,6 @@ class CMemTestShuffle final : public IMemTestImpl {
 
   Cursor m_cursor{0, 0};
   std::int32_t m_stride = 0;  // words per block
-  int m_stretchPasses = 0;    // passes in one of the tuner's stretches
   // The source m_random is, by its own type, so that it can draw many words at once.
   CMT19937* m_source = nullptr;
   // The values of the current pass, drawn when it starts, in visiting order: the next
