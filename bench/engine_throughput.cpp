@@ -245,8 +245,7 @@ class Kernel {
   // finds the words the other has just left in the caches.
   std::uint64_t m_position = m_words / 2;
   WordLanes m_streamValue{1, 2, 3, 4};
-  const StreamBlockFunction m_streamBlock =
-      HasWideVectors() ? &StreamBlockAvx2 : &StreamBlockBaseline;
+  const StreamBlockFunction m_streamBlock = HasAvx2() ? &StreamBlockAvx2 : &StreamBlockBaseline;
   State m_state;
   std::uint64_t m_mismatches = 0;
 };

@@ -97,7 +97,7 @@ static_assert(sizeof(Slot) == 16 && offsetof(Slot, next) == 0 && offsetof(Slot, 
   std::memcpy(records + 4, &high, sizeof high);
 }
 
-[[gnu::target("avx512f")]] void DrawFirstPartWide(Differences& lag, Slot* slots, Slot* records) {
+[[gnu::target("avx512f")]] void DrawFirstPartAvx512(Differences& lag, Slot* slots, Slot* records) {
   const WordOctet second1 = Load(lag.second + 8);
   const WordOctet second2 = Load(lag.second + 16);
   const WordOctet third0 = Load(lag.third);
@@ -121,7 +121,7 @@ static_assert(sizeof(Slot) == 16 && offsetof(Slot, next) == 0 && offsetof(Slot, 
   slots[0] = records[0];
 }
 
-[[gnu::target("avx512f")]] void DrawSecondPartWide(Differences& lag, Slot* slots, Slot* records) {
+[[gnu::target("avx512f")]] void DrawSecondPartAvx512(Differences& lag, Slot* slots, Slot* records) {
   WordOctet by0 = Load(lag.first);
   by0[0] = slots[0].value;
   const WordOctet x0 = Load(lag.second) - by0;
@@ -144,12 +144,12 @@ static_assert(sizeof(Slot) == 16 && offsetof(Slot, next) == 0 && offsetof(Slot, 
 
 }  // namespace
 
-LaggedShuffleGenerator::LaggedShuffleGenerator(bool wideVectors)
+LaggedShuffleGenerator::LaggedShuffleGenerator(bool avx512f)
     : m_lag{},
       m_records{},
       m_slots{},
-      m_drawFirst(wideVectors ? &DrawFirstPartWide : &DrawFirstPartScalar),
-      m_drawSecond(wideVectors ? &DrawSecondPartWide : &DrawSecondPartScalar) {}
+      m_drawFirst(avx512f ? &DrawFirstPartAvx512 : &DrawFirstPartScalar),
+      m_drawSecond(avx512f ? &DrawSecondPartAvx512 : &DrawSecondPartScalar) {}
 
 void LaggedShuffleGenerator::Load(const std::uint64_t* entry, std::uint64_t lastOutput) {
   // Step i of the period before wrote entry 53 - i.

@@ -30,8 +30,8 @@ class alignas(platform::kCacheLineBytes) LaggedShuffleGenerator {
     std::uint64_t value;
   };
 
-  // `wideVectors`: the processor has 512-bit vectors (AVX-512F).
-  explicit LaggedShuffleGenerator(bool wideVectors);
+  // `avx512f`: the processor has AVX-512F, and the parts are drawn in 512-bit vectors.
+  explicit LaggedShuffleGenerator(bool avx512f);
   // The slots link to each other: the generator stays where it was made.
   LaggedShuffleGenerator(const LaggedShuffleGenerator&) = delete;
   LaggedShuffleGenerator& operator=(const LaggedShuffleGenerator&) = delete;
