@@ -45,7 +45,7 @@ BlockOutcome RewriteBlockBaseline(std::uint64_t* a, std::uint64_t* b, std::uint6
 }  // namespace
 
 HRESULT CMemTestSweep::Prepare() {
-  if (m_memorySize / 16 == 0) return E_INVALIDARG;
+  if (m_memorySize / kBytesPerMirroredWord == 0) return E_INVALIDARG;
   m_values.Seed(platform::ReadTimeStampCounter());
   m_position = 0;
   m_rewriteBlock = HasAvx2() ? &RewriteBlockAvx2 : &RewriteBlockBaseline;
