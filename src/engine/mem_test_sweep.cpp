@@ -11,7 +11,7 @@ using BlockOutcome = CMemTestSweep::BlockOutcome;
 
 constexpr std::uint64_t kBlockWords = CMemTestSweep::kBlockWords;
 constexpr std::uint64_t kWordsPerLine = platform::kCacheLineBytes / sizeof(std::uint64_t);
-// How far ahead a block prefetches, in words: four blocks was measured fastest.
+// How far ahead a block prefetches, in words: four blocks runs fastest (bench/).
 constexpr std::uint64_t kPrefetchWords = 4 * kBlockWords;
 
 [[gnu::always_inline]] inline BlockOutcome RewriteMatchingBlock(std::uint64_t* a, std::uint64_t* b,
