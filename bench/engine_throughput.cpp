@@ -138,9 +138,13 @@ class Kernel {
   // `table` is the shuffling worker's own block order, so that both sweep alike.
   Kernel(std::int32_t method, std::uint64_t share, std::uint64_t* a, std::uint64_t* b,
          std::uint64_t seed, std::vector<std::uint64_t> table)
-      : m_method(method), m_words(share / 16), m_a(a), m_b(b), m_table(std::move(table)) {
+      : m_method(method),
+        m_words(share / kBytesPerMirroredWord),
+        m_a(a),
+        m_b(b),
+        m_table(std::move(table)) {
     m_state.cheap.state = seed | 1;
-    if (!m_table.empty()) m_stride = share / (m_table.size() * 16);
+    if (!m_table.empty()) m_stride = share / (m_table.size() * kBytesPerMirroredWord);
     m_state.blocksLeft = m_table.size();
   }
   std::uint64_t Mismatches() const { return m_mismatches; }
@@ -245,8 +249,7 @@ class Kernel {
   // finds the words the other has just left in the caches.
   std::uint64_t m_position = m_words / 2;
   WordLanes m_streamValue{1, 2, 3, 4};
-  const StreamBlockFunction m_streamBlock =
-      HasWideVectors() ? &StreamBlockAvx2 : &StreamBlockBaseline;
+  const StreamBlockFunction m_streamBlock = HasAvx2() ? &StreamBlockAvx2 : &StreamBlockBaseline;
   State m_state;
   std::uint64_t m_mismatches = 0;
 };

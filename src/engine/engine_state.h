@@ -6,9 +6,9 @@
 // are relaxed atomics: a worker only needs to see a new value within one iteration.
 // g_failMask is read lock-free by every iteration and OR-ed under g_errorLock.
 //
-// Defined here, inline: a compiler that sees only a declaration may have to reach the
-// variable through a pointer, in case it lives in another module (the Windows compiler
-// does), and that would cost every iteration a load.
+// Defined inline here, so that every iteration reaches them directly: a variable seen
+// only declared may live in another module, and the Windows compiler then reaches it
+// through a pointer, one more load per iteration.
 
 #include <atomic>
 #include <cstdint>

@@ -17,9 +17,25 @@ constexpr int kShuffleSlots = LaggedShuffleGenerator::kShuffleSlots;
 // The steps of a period that come after the second part's first 22.
 constexpr int kLastSteps = kLagRing - 2 * kShortLag;
 
-// Step i of a period subtracts the difference of the period before at step i + 31, and
-// every later step the difference of its own period 22 steps before; the first step of
-// each part reads entry 53, the shuffle buffer's first slot, in place of a difference.
+// Where each step's difference comes from. Steps 0-21 of a period live in first[0..21],
+// 22-43 in second[0..21], 44-52 in third[0..8]; until a part overwrites them they hold
+// the period before's ("before"). Entry 53, the shuffle buffer's first slot, stands in
+// for a difference at the first step of each part. In the 512-bit draws, lane k of a
+// vector that starts at step s is step s + k, and shuffle index 8 + k is lane k of the
+// second vector:
+//
+//   steps  minuend         subtrahend       subtrahend vector, from lanes of
+//   0      entry 53        before's 31      lagged0: second[8..15] 1-7, second[16..23] 0
+//   1-7    before's 1-7    before's 32-38
+//   8-15   before's 8-15   before's 39-46   lagged1: second[16..23] 1-5, third[0..7] 0-2
+//   16-21  before's 16-21  before's 47-52   lagged2: third[0..7] 3-7, third[8..15] 0-2
+//                                           (its lanes 6 and 7, steps 22 and 23, unused)
+//   22     before's 22     entry 53         by0: first[0..7], lane 0 from entry 53
+//   23-43  before's 23-43  own 1-21         first[], lane for lane
+//   44-52  before's 44-52  own 22-30        x0 and x1 just drawn, lane for lane
+//
+// Step s's record goes to records[s]: the first part writes records 0-23, the second
+// 22-45 and then 44-59, each vector's spare lanes overwritten by the next one's.
 
 // One word at a time, for any processor.
 
@@ -97,7 +113,7 @@ static_assert(sizeof(Slot) == 16 && offsetof(Slot, next) == 0 && offsetof(Slot, 
   std::memcpy(records + 4, &high, sizeof high);
 }
 
-[[gnu::target("avx512f")]] void DrawFirstPartWide(Differences& lag, Slot* slots, Slot* records) {
+[[gnu::target("avx512f")]] void DrawFirstPartAvx512(Differences& lag, Slot* slots, Slot* records) {
   const WordOctet second1 = Load(lag.second + 8);
   const WordOctet second2 = Load(lag.second + 16);
   const WordOctet third0 = Load(lag.third);
@@ -121,7 +137,7 @@ static_assert(sizeof(Slot) == 16 && offsetof(Slot, next) == 0 && offsetof(Slot, 
   slots[0] = records[0];
 }
 
-[[gnu::target("avx512f")]] void DrawSecondPartWide(Differences& lag, Slot* slots, Slot* records) {
+[[gnu::target("avx512f")]] void DrawSecondPartAvx512(Differences& lag, Slot* slots, Slot* records) {
   WordOctet by0 = Load(lag.first);
   by0[0] = slots[0].value;
   const WordOctet x0 = Load(lag.second) - by0;
@@ -144,12 +160,12 @@ static_assert(sizeof(Slot) == 16 && offsetof(Slot, next) == 0 && offsetof(Slot, 
 
 }  // namespace
 
-LaggedShuffleGenerator::LaggedShuffleGenerator(bool wideVectors)
+LaggedShuffleGenerator::LaggedShuffleGenerator(bool avx512f)
     : m_lag{},
       m_records{},
       m_slots{},
-      m_drawFirst(wideVectors ? &DrawFirstPartWide : &DrawFirstPartScalar),
-      m_drawSecond(wideVectors ? &DrawSecondPartWide : &DrawSecondPartScalar) {}
+      m_drawFirst(avx512f ? &DrawFirstPartAvx512 : &DrawFirstPartScalar),
+      m_drawSecond(avx512f ? &DrawSecondPartAvx512 : &DrawSecondPartScalar) {}
 
 void LaggedShuffleGenerator::Load(const std::uint64_t* entry, std::uint64_t lastOutput) {
   // Step i of the period before wrote entry 53 - i.

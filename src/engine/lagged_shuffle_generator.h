@@ -1,6 +1,15 @@
 #pragma once
 // The random method's generator in the form its cycles draw from: the same outputs, in
-// the same order, as the table form in CMemTestRandom, for a fraction of the work.
+// the same order, as the table form in CMemTestRandom, for a fraction of the work. The
+// plain algorithm, one output, over the table's entries 1 to 88:
+//
+//   x = entry[A] - entry[B]; entry[A] = x        (lag ring, entries 1 to 53)
+//   A -= 1, B -= 1, each back to 53 after 1      (B starts 22, 31 behind A)
+//   slot = 53 + last % 36                        (shuffle buffer, entries 53 to 88)
+//   last = entry[slot]; entry[slot] = x; output last
+//
+// Its literal transcription is LiteralRandomGenerator in tests/engine/literal_random.h;
+// lagged_shuffle_generator_test.cpp holds this form to it, scalar and in 512-bit vectors.
 //
 // The lag ring's differences depend on the shuffle buffer only through entry 53, which
 // both share: it is read by the first step of every lag period and again by the 23rd.
@@ -8,9 +17,9 @@
 // and the other 31 at once when its 23rd step comes; in 512-bit vectors where the
 // processor has them. Each difference is parked as a record with its link, the slot
 // its value picks once it comes out of the shuffle buffer; the buffer is then a chain of
-// slots, and an output costs the cycle's loop one link to follow and one record to copy.
-// That is few enough instructions for the processor to keep many visits to memory in
-// flight beside them, where a whole step per output filled its window.
+// slots, and an output costs the cycle's loop one link to follow and one record to copy,
+// which leaves the processor room to keep many visits in flight: 0.85-0.92 of the
+// kernel's rate at 64 MB, where a whole step per output gave 0.75 (bench/).
 //
 // Threadsafety: the worker's own thread only.
 
@@ -30,8 +39,8 @@ class alignas(platform::kCacheLineBytes) LaggedShuffleGenerator {
     std::uint64_t value;
   };
 
-  // `wideVectors`: the processor has 512-bit vectors (AVX-512F).
-  explicit LaggedShuffleGenerator(bool wideVectors);
+  // `avx512f`: the processor has AVX-512F, and the parts are drawn in 512-bit vectors.
+  explicit LaggedShuffleGenerator(bool avx512f);
   // The slots link to each other: the generator stays where it was made.
   LaggedShuffleGenerator(const LaggedShuffleGenerator&) = delete;
   LaggedShuffleGenerator& operator=(const LaggedShuffleGenerator&) = delete;
@@ -89,8 +98,8 @@ class alignas(platform::kCacheLineBytes) LaggedShuffleGenerator {
   // last one from step 52 to 59.
   alignas(64) Slot m_records[60];
   alignas(64) Slot m_slots[kShuffleSlots];
-  // The position, in members rather than a cycle's registers: measured, the cycle kept
-  // fewer visits in flight when its loop carried the position itself.
+  // The position, in members rather than the cycle's registers: carried by the cycle's
+  // loop, it leaves fewer visits in flight (bench/).
   Slot* m_slot = nullptr;            // the slot of the next output
   const Slot* m_record = nullptr;    // the record the next step parks in that slot
   const Slot* m_drawnEnd = nullptr;  // the end of the records drawn so far

@@ -41,6 +41,10 @@ struct MemTestError {
   std::uint32_t worker = 0;
 };
 
+// The bytes of a share that each word of buffer A takes with its mirror in B: the
+// buffers hold share / kBytesPerMirroredWord words each.
+inline constexpr std::uint64_t kBytesPerMirroredWord = 2 * sizeof(std::uint64_t);
+
 // Where a worker stands, as the controller sees it.
 enum class MemTestState : std::int32_t {
   Idle,      // created, not started
@@ -61,8 +65,9 @@ class IMemTest {
   virtual HRESULT RunCycle() = 0;
   virtual HRESULT Prepare() = 0;
   // Starts the worker's thread on a share of memoryBytes (each buffer holds
-  // memoryBytes / 16 words). delayMs is the pause after each cycle, for every worker of
-  // the process. E_FAIL when no thread could be created; release the worker then.
+  // memoryBytes / kBytesPerMirroredWord words). delayMs is the pause after each cycle,
+  // for every worker of the process. E_FAIL when no thread could be created; release the
+  // worker then.
   virtual HRESULT Start(std::uint64_t memoryBytes, std::uint32_t delayMs, bool highMemory) = 0;
   // Moves the oldest queued record to `error`; false, with `error` untouched, when none.
   virtual bool GetNextError(MemTestError& error) = 0;

@@ -12,7 +12,7 @@ constexpr std::uint64_t kFillValue = 0x55;
 }  // namespace
 
 HRESULT IMemTestImpl::AllocateBuffers() {
-  const std::uint64_t words = m_memorySize / 16;
+  const std::uint64_t words = m_memorySize / kBytesPerMirroredWord;
   void* pages = nullptr;
   HRESULT result = platform::AllocatePages(words * sizeof(std::uint64_t), false, pages);
   if (Failed(result)) return result;

@@ -83,9 +83,8 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   std::uint64_t m_memorySize = 0;
 
   // Queues the record of word i, read from both buffers now, and adds its bits to the mask.
-  // Cold, and its calls unlikely: the compiler then keeps a cycle's pointers in registers
-  // that the call clobbers and saves them only around a call, instead of reloading them
-  // from the stack on every iteration.
+  // Cold, and its calls unlikely, so that a cycle's pointers stay in registers, saved only
+  // around a call: reloaded every iteration they cost 0.04 of the kernel's rate (bench/).
   [[gnu::cold]] void RecordMismatch(std::uint64_t i);
   // The same for a mismatch found right after both words were written with `written`:
   // the record names the buffer whose word no longer holds it, when only one does not.

@@ -49,7 +49,7 @@ void CMemTestRandom::SeedGenerator(std::string_view seedText) {
   m_aheadDrawn = false;
 }
 
-CMemTestRandom::CMemTestRandom() : m_generator(HasWidestVectors()) {}
+CMemTestRandom::CMemTestRandom() : m_generator(HasAvx512f()) {}
 
 std::uint64_t CMemTestRandom::Next() {
   std::uint64_t* const entry = m_generatorTable.data();

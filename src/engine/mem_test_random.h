@@ -1,7 +1,15 @@
 #pragma once
 // Test method 0, "random": every iteration visits a word at a random index and writes a
 // random value, both from a generator of the method's own, a subtractive lagged
-// generator followed by a shuffle buffer, seeded from the calendar time.
+// generator followed by a shuffle buffer, seeded from the calendar time. The plain
+// algorithm, per iteration:
+//
+//   i = Next() % words
+//   CheckAndRewrite(i, value = Next())
+//
+// with Next() the generator's table form below. Its literal transcription is
+// LiteralRandom in tests/engine/worker_exactness_test.cpp (over LiteralRandomGenerator in
+// tests/engine/literal_random.h), which holds the worker to it word for word.
 //
 // The generator is seeded into the worker's generator table, 90 entries: 1 to 53 are
 // the lag ring, 53 to 88 the shuffle buffer of 36 slots; entry 0 is never read and entry

@@ -1,15 +1,23 @@
 #pragma once
 // Test method 1, "shuffling": the buffers are split into equal blocks, put into a random
-// order once, and swept word by word. A pass visits the word at the same offset in every
-// block, in the shuffled order; the next pass moves one word further, wrapping after
-// stride passes. Values come from a Mersenne Twister seeded from the time-stamp counter.
-// Words beyond block count x stride belong to no block and are never visited.
+// order once, and swept word by word, with values from a Mersenne Twister seeded from
+// the time-stamp counter. The plain algorithm, per iteration:
 //
-// Its sweep is bound by the latency of the caches its blocks conflict in, and the
-// processor already overlaps the next iterations: prefetching was measured to slow it.
+//   if blocksLeft == 0: blocksLeft = blocks; offset = (offset + 1) % stride
+//   blocksLeft -= 1
+//   CheckAndRewrite(i = offset + table[blocksLeft], value = the source's next draw)
+//
+// There are 64 blocks below a share of 256 MiB, else 256, of stride words each. A pass
+// visits the word at one offset in every block, from the table's last entry down; the
+// next pass moves one word further. Words beyond blocks x stride belong to no block and
+// are never visited. Its literal transcription is LiteralShuffle in
+// tests/engine/worker_exactness_test.cpp, which holds the worker to it word for word.
+//
+// The sweep is bound by the latency of the caches its blocks conflict in, and the
+// processor already overlaps the next iterations: prefetching only slows it (bench/).
 // What helps is fewer instructions per word, so that more iterations fit in the
-// processor's window: each pass's values are drawn when it starts, in vectors, and each
-// iteration only reads the next one and tests for nothing but its pass's end. Where the
+// processor's window: each pass's values are drawn when it starts, in vectors, and an
+// iteration only takes the next one and tests for nothing but its pass's end. Where the
 // processor runs the conflicting lines faster with the stores held back, a PaceTuner
 // finds how far.
 
@@ -43,6 +51,10 @@ class CMemTestShuffle final : public IMemTestImpl {
 
     std::uint64_t Next(const std::uint64_t* table, std::int32_t blocks, std::int32_t stride) {
       if (blocksLeft == 0) StartPass(blocks, stride);
+      return Step(table);
+    }
+    // The next word of a pass that has blocks left.
+    std::uint64_t Step(const std::uint64_t* table) {
       --blocksLeft;
       return offset + table[blocksLeft];
     }
@@ -54,17 +66,15 @@ class CMemTestShuffle final : public IMemTestImpl {
 
   Cursor m_cursor{0, 0};
   std::int32_t m_stride = 0;  // words per block
-  int m_stretchPasses = 0;    // passes in one of the tuner's stretches
-  // The source m_random is, by its own type, so that it can draw many words at once.
+  // The source m_random points to, as the CMT19937 it is, which can draw many words at once.
   CMT19937* m_source = nullptr;
   // The values of the current pass, drawn when it starts, in visiting order: the next
   // is m_values[blocks - blocksLeft].
   static constexpr int kMaxBlocks = 256;
   alignas(platform::kCacheLineBytes) std::uint64_t m_values[kMaxBlocks];
-  // The block table as the sweep reads it, every iteration: in the worker's own cache
-  // lines. In the heap block of the generator table it could share a line with data
-  // that another thread writes, and with two workers, one now and then ran a tenth
-  // slower than its kernel for a whole run.
+  // The block table as the sweep reads it every iteration, in the worker's own cache
+  // lines: sharing a line with data another thread writes, as the generator table's heap
+  // block may, cost one of two workers a tenth of its rate for whole runs (bench/).
   alignas(platform::kCacheLineBytes) std::uint64_t m_blockStarts[kMaxBlocks];
   PaceTuner m_tuner;
 };

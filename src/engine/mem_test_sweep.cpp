@@ -11,7 +11,7 @@ using BlockOutcome = CMemTestSweep::BlockOutcome;
 
 constexpr std::uint64_t kBlockWords = CMemTestSweep::kBlockWords;
 constexpr std::uint64_t kWordsPerLine = platform::kCacheLineBytes / sizeof(std::uint64_t);
-// How far ahead a block prefetches, in words: four blocks was measured fastest.
+// How far ahead a block prefetches, in words: four blocks runs fastest (bench/).
 constexpr std::uint64_t kPrefetchWords = 4 * kBlockWords;
 
 [[gnu::always_inline]] inline BlockOutcome RewriteMatchingBlock(std::uint64_t* a, std::uint64_t* b,
@@ -45,10 +45,10 @@ BlockOutcome RewriteBlockBaseline(std::uint64_t* a, std::uint64_t* b, std::uint6
 }  // namespace
 
 HRESULT CMemTestSweep::Prepare() {
-  if (m_memorySize / 16 == 0) return E_INVALIDARG;
+  if (m_memorySize / kBytesPerMirroredWord == 0) return E_INVALIDARG;
   m_values.Seed(platform::ReadTimeStampCounter());
   m_position = 0;
-  m_rewriteBlock = HasWideVectors() ? &RewriteBlockAvx2 : &RewriteBlockBaseline;
+  m_rewriteBlock = HasAvx2() ? &RewriteBlockAvx2 : &RewriteBlockBaseline;
   g_cycleIterations.store(CycleIterationsFor(m_memorySize), std::memory_order_relaxed);
   return S_OK;
 }

@@ -4,7 +4,13 @@
 // a stream of xoshiro256+ outputs, seeded from the time-stamp counter, to every word it
 // visits. It is the fastest way through all of a share: a stuck bit shows within a pass
 // or two, where the other methods, bound by the latency of their scattered accesses, take
-// many seconds to reach every word of a large share.
+// many seconds to reach every word of a large share. The plain algorithm, per iteration:
+//
+//   CheckAndRewrite(position, value = the stream's next output)
+//   position = (position + 1) % words
+//
+// Its literal transcription is LiteralSweep in tests/engine/worker_exactness_test.cpp,
+// which holds the worker to it word for word, and to stopping only at a block's end.
 //
 // A cycle works through blocks of kBlockWords words, which lie on multiples of
 // kBlockWords and end early at the end of the buffers. A block is compared as a whole
@@ -15,17 +21,17 @@
 // each block: a Release ends the cycle at the end of the block in hand.
 //
 // A block prefetches the one four blocks on before the values are drawn: the processor's
-// own stream prefetcher idles while no loads come, and the coming blocks' reads would then
-// wait for memory after the drawing instead of during it. On processors with 256-bit vectors the
-// block's work is compiled for them, chosen once when the worker prepares.
+// own stream prefetcher idles while no loads come, and the coming blocks' reads would
+// then wait for memory after the drawing instead of during it. On processors with AVX2
+// the block's work is compiled for 256-bit vectors, chosen once when the worker prepares.
 
 #include "engine/mem_test_impl.h"
 #include "engine/sweep_values.h"
 
 class CMemTestSweep final : public IMemTestImpl {
  public:
-  // Eight cache lines of each buffer. Smaller blocks keep the prefetches and the memory
-  // they wait for spread evenly over the drawing; this size was measured fastest.
+  // Eight cache lines of each buffer: small blocks keep the prefetches and the memory
+  // they wait for spread evenly over the drawing; this size runs fastest (bench/).
   static constexpr std::uint64_t kBlockWords = 64;
 
   // What the fast path found of a block.

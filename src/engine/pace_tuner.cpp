@@ -2,9 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
+
+void PaceTuner::NextStretch() {
+  const std::uint64_t now = platform::ReadTimeStampCounter();
+  if (m_stretchesUntilMeasured == 0) {
+    StretchEnded(now - m_stretchStart);
+  } else {
+    --m_stretchesUntilMeasured;
+  }
+  m_stretchStart = now;
+  m_passesUntilStretchEnds = m_passesPerStretch;
+}
+
 int PaceTuner::StretchEnded(std::uint64_t ticks) {
-  if (m_stretchesLeft != 0) {
-    if (--m_stretchesLeft == 0) {
+  if (m_stretchesUntilSurvey != 0) {
+    if (--m_stretchesUntilSurvey == 0) {
       m_pace = 0;
       m_fastestTicks = std::numeric_limits<std::uint64_t>::max();
     }
@@ -28,7 +41,7 @@ int PaceTuner::StretchEnded(std::uint64_t ticks) {
     ++m_pace;
   } else {
     m_pace = m_fastestPace;
-    m_stretchesLeft = kStretchesBetweenSurveys;
+    m_stretchesUntilSurvey = kStretchesBetweenSurveys;
   }
   return m_pace;
 }

@@ -85,8 +85,8 @@ void DrawRangeBaseline(std::uint64_t* state, int from, int to, std::uint64_t* ou
 using DrawRangeFunction = void (*)(std::uint64_t*, int, int, std::uint64_t*);
 
 DrawRangeFunction DrawRangeForThisProcessor() {
-  if (HasWidestVectors()) return &DrawRangeAvx512;
-  return HasWideVectors() ? &DrawRangeAvx2 : &DrawRangeBaseline;
+  if (HasAvx512f()) return &DrawRangeAvx512;
+  return HasAvx2() ? &DrawRangeAvx2 : &DrawRangeBaseline;
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ std::uint32_t ReasonString(std::uint16_t reason) {
 
 double CheckedPercent(std::int32_t cycles, std::uint32_t cycleIterations,
                       std::uint32_t memToTestMb) {
-  const double bytesChecked =
-      static_cast<double>(static_cast<std::uint32_t>(cycles)) * cycleIterations * 16 * 10;
+  const double bytesChecked = static_cast<double>(static_cast<std::uint32_t>(cycles)) *
+                              cycleIterations * kBytesPerMirroredWord * 10;
   return bytesChecked / static_cast<double>(std::uint64_t{memToTestMb} << 20);
 }
 

@@ -17,12 +17,12 @@ namespace {
 class LaggedShuffleGeneratorDrawing : public testing::TestWithParam<bool> {};
 
 TEST_P(LaggedShuffleGeneratorDrawing, GivesTheLiteralOutputsFromAnyPeriodStart) {
-  const bool wideVectors = GetParam();
-  if (wideVectors && !HasWidestVectors()) GTEST_SKIP() << "no 512-bit vectors here";
+  const bool avx512f = GetParam();
+  if (avx512f && !HasAvx512f()) GTEST_SKIP() << "no 512-bit vectors here";
   for (const int periodsBefore : {0, 7}) {
     LiteralRandomGenerator literal(1700000000);
     for (int n = 0; n < periodsBefore * LaggedShuffleGenerator::kLagRing; ++n) literal.Next();
-    auto generator = std::make_unique<LaggedShuffleGenerator>(wideVectors);
+    auto generator = std::make_unique<LaggedShuffleGenerator>(avx512f);
     generator->Load(literal.Table(), literal.LastOutput());
     // In pairs, as a cycle draws them, with a single output now and then to shift them.
     for (int n = 0; n < 500'000; ++n) {
@@ -39,7 +39,7 @@ TEST_P(LaggedShuffleGeneratorDrawing, GivesTheLiteralOutputsFromAnyPeriodStart) 
 
 INSTANTIATE_TEST_SUITE_P(Widths, LaggedShuffleGeneratorDrawing, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Wide" : "Scalar";
+                           return info.param ? "Avx512" : "Scalar";
                          });
 
 }  // namespace

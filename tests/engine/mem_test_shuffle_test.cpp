@@ -28,7 +28,7 @@ TEST(ShuffleBlocks, CountIs64BelowAQuarterGibibyteAnd256From) {
 
 TEST(ShuffleBlocks, TableIsTheInsideOutShuffleOfEveryBlockStart) {
   constexpr std::uint64_t kSeed = 0xC0FFEE;
-  constexpr std::uint64_t kStride = 0x10000000 / (256 * 16);
+  constexpr std::uint64_t kStride = 0x10000000 / (256 * kBytesPerMirroredWord);
   Worker worker(new CMemTestShuffle);
   ASSERT_EQ(worker->PrepareBlocks(0x10000000, kSeed), S_OK);
 
@@ -67,8 +67,8 @@ TEST(ShuffleBlocks, PassesVisitEveryBlockAtOneOffsetThenMoveOn) {
 
 TEST(ShuffleBlocks, AShareTooSmallForOneWordPerBlockIsRefused) {
   Worker worker(new CMemTestShuffle);
-  EXPECT_EQ(worker->PrepareBlocks(64 * 16 - 1, 1), E_INVALIDARG);
-  EXPECT_EQ(worker->PrepareBlocks(64 * 16, 1), S_OK);
+  EXPECT_EQ(worker->PrepareBlocks(64 * kBytesPerMirroredWord - 1, 1), E_INVALIDARG);
+  EXPECT_EQ(worker->PrepareBlocks(64 * kBytesPerMirroredWord, 1), S_OK);
 }
 
 }  // namespace

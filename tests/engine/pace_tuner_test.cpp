@@ -47,4 +47,19 @@ TEST(PaceTuner, KeepsTheShorterOfPacesWithinItsMargin) {
   EXPECT_EQ(Survey(tuner, [](int pace, int) { return pace < 5 ? 1000u : 800u - pace; }), 5);
 }
 
+// With one pass to a stretch, a survey's pace moves on after kStretchesPerPace measured
+// stretches: a cycle's first pass begins its first stretch, which is not measured, and
+// the stretch running when the next cycle begins is cut off, not measured either.
+TEST(PaceTuner, MeasuresTheWholeStretchesOfACycleAfterItsFirst) {
+  PaceTuner tuner;
+  tuner.SetPassIterations(PaceTuner::kStretchIterations);
+  for (int pace = 0; pace < 3; ++pace) {
+    EXPECT_EQ(tuner.CycleBegins(), pace);
+    for (int pass = 0; pass < 1 + PaceTuner::kStretchesPerPace; ++pass) {
+      ASSERT_EQ(tuner.PassBegins(), pace) << pass;
+    }
+    EXPECT_EQ(tuner.PassBegins(), pace + 1);
+  }
+}
+
 }  // namespace

@@ -29,8 +29,8 @@ using namespace test_support;
 // An odd word count (1,048,579) for the random method's division; for the shuffle
 // method it leaves three words beyond its 64 blocks of 16,384 words, so that one cycle
 // is one sweep and visits every word once.
-constexpr std::uint64_t kShare = (16u << 20) + 3 * 16;
-constexpr std::uint64_t kWords = kShare / 16;
+constexpr std::uint64_t kShare = (16u << 20) + 3 * kBytesPerMirroredWord;
+constexpr std::uint64_t kWords = kShare / kBytesPerMirroredWord;
 constexpr std::uint32_t kSeedSeconds = 1700000000;
 constexpr std::uint64_t kShuffleSeed = 0x5EED5EED5EEDull;
 constexpr std::uint64_t kSweepSeed = 0x5EEDC0DE;
@@ -59,7 +59,7 @@ class LiteralShuffle {
  public:
   LiteralShuffle() {
     m_source->Seed(kShuffleSeed);
-    const std::uint64_t stride = kShare / (64 * 16);
+    const std::uint64_t stride = kShare / (64 * kBytesPerMirroredWord);
     m_table.push_back(0);
     for (std::uint64_t i = 1; i < 64; ++i) {
       m_table.push_back(i * stride);
@@ -73,7 +73,7 @@ class LiteralShuffle {
     if (m_blocksLeft == 0) {
       m_blocksLeft = m_table.size();
       m_offset += 1;
-      if (m_offset == kShare / (m_table.size() * 16)) m_offset = 0;
+      if (m_offset == kShare / (m_table.size() * kBytesPerMirroredWord)) m_offset = 0;
     }
     m_blocksLeft -= 1;
     return m_offset + m_table[m_blocksLeft];

@@ -83,7 +83,7 @@ class FaultPlanter {
 class FaultsInEachMethod : public testing::TestWithParam<std::int32_t> {};
 
 TEST_P(FaultsInEachMethod, AreQueuedInOrderWithTheWordsReadAndMarkLaterValues) {
-  constexpr std::uint64_t kWords = kShare16MiB / 16;
+  constexpr std::uint64_t kWords = kShare16MiB / kBytesPerMirroredWord;
   // Bits of their own per method: the mask of the process keeps every earlier fault.
   const int shift = GetParam() * 4;
   FaultPlanter planter({{7, 0x1ull << shift},
@@ -132,10 +132,10 @@ TEST(FaultsInShuffle, WordsBeyondTheBlocksKeepTheFillValue) {
     }
   } tail;
   // Five words more than 64 blocks of 16,384 words.
-  tail.blockWords = kShare16MiB / 16;
+  tail.blockWords = kShare16MiB / kBytesPerMirroredWord;
   Worker worker = MakeWorker(kMemTestShuffle);
   Impl(worker).SetCycleHook(&Tail::Hook, &tail);
-  ASSERT_EQ(worker->Start(kShare16MiB + 5 * 16, 0, false), S_OK);
+  ASSERT_EQ(worker->Start(kShare16MiB + 5 * kBytesPerMirroredWord, 0, false), S_OK);
   ASSERT_TRUE(WaitUntil([&] { return tail.checked.load() >= 0; }));
   EXPECT_EQ(tail.checked.load(), 5);
 }

@@ -93,7 +93,7 @@ class CTrayIconImpl {
 
   // For trayMessage: wParam is the icon id, the low word of lParam the mouse message. A
   // right click shows the popup menu (after PrepareMenu); a double click sends the dialog
-  // the command of the default item. Always 0.
+  // the command of the popup's default item, its first. Always 0.
   LRESULT OnTrayIcon(WPARAM wParam, LPARAM lParam) {
     if (wParam != m_iconRecord.uID) return 0;
     switch (LOWORD(lParam)) {
@@ -115,8 +115,6 @@ class CTrayIconImpl {
  protected:
   NOTIFYICONDATAA m_iconRecord;
   bool m_iconInstalled = false;
-  // Command of the popup's default item; 0 is its first item.
-  UINT m_defaultItem = 0;
 
  private:
   // Buffer sizes of the record's version-2 layout, terminators included.
@@ -162,11 +160,7 @@ class CTrayIconImpl {
       GetCursorPos(&cursor);
       // Foreground first, so that the menu closes when the user clicks elsewhere.
       SetForegroundWindow(Window());
-      if (m_defaultItem == 0) {
-        SetMenuDefaultItem(popup, 0, TRUE);
-      } else {
-        SetMenuDefaultItem(popup, m_defaultItem, FALSE);
-      }
+      SetMenuDefaultItem(popup, 0, TRUE);
       if (MonitorFromPoint(cursor, MONITOR_DEFAULTTONULL) == nullptr) {
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
@@ -186,11 +180,8 @@ class CTrayIconImpl {
     SetForegroundWindow(Window());
     const HMENU menu = LoadPopupMenu();
     if (menu == nullptr) return;
-    UINT command = m_defaultItem;
-    if (command == 0) {
-      const HMENU popup = GetSubMenu(menu, 0);
-      command = popup != nullptr ? GetMenuItemID(popup, 0) : static_cast<UINT>(-1);
-    }
+    const HMENU popup = GetSubMenu(menu, 0);
+    const UINT command = popup != nullptr ? GetMenuItemID(popup, 0) : static_cast<UINT>(-1);
     DestroyMenu(menu);
     if (command != 0 && command != static_cast<UINT>(-1)) {
       SendMessageA(Window(), WM_COMMAND, MAKEWPARAM(command, 0), 0);

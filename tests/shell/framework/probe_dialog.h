@@ -22,7 +22,6 @@ class ProbeDialog : public CDialog,
  public:
   HINSTANCE ResourceInstance() const { return GetModuleHandleA(nullptr); }
   const NOTIFYICONDATAA& Record() const { return m_iconRecord; }
-  void SetDefaultItem(UINT command) { m_defaultItem = command; }
 
   // Left hidden: focus moves show without it, and Wine without a window manager waits
   // seconds for every shown window to be unmapped again.

@@ -81,10 +81,8 @@ TEST_F(TrayIcon, ClicksOnItsIconOpenTheMenuOrSendTheDefaultCommand) {
   EXPECT_EQ(dialog.OnTrayIcon(IDR_TRAY_MENU + 1, WM_LBUTTONDBLCLK), 0);
   EXPECT_TRUE(dialog.commands.empty()) << "another icon's click";
   dialog.OnTrayIcon(IDR_TRAY_MENU, WM_LBUTTONDBLCLK);
-  dialog.SetDefaultItem(ID_START_STOP);
-  dialog.OnTrayIcon(IDR_TRAY_MENU, WM_LBUTTONDBLCLK);
   dialog.OnTrayIcon(IDR_TRAY_MENU, WM_LBUTTONUP);
-  EXPECT_EQ(dialog.commands, (std::vector<WORD>{ID_APP_OPEN, ID_START_STOP}));
+  EXPECT_EQ(dialog.commands, (std::vector<WORD>{ID_APP_OPEN}));
 
   // The popup is prepared, then shown; a posted message closes it once its loop runs.
   UINT firstItem = 0;
