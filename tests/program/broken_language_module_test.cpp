@@ -221,9 +221,10 @@ TEST(BrokenLanguageModule, ForeignFormatsGiveWayToTheProgramsAndTheAboutBoxKeeps
   // Nothing touches the box from here on: reading the panel's fields sends, and posts nothing.
   const std::string cycles = panel.Text(kCycles);
   EXPECT_TRUE(WaitUntil([&] { return panel.Text(kCycles) != cycles; })) << "the status stood still";
-  PlantedFault fault;
+  std::vector<PlantedFault> faults;
   std::string why;
-  ASSERT_TRUE(PlantFault(process.Handle(), 16 << 20, fault, why)) << why;
+  ASSERT_TRUE(PlantFaults(process.Handle(), 16 << 20, 1, faults, why)) << why;
+  const PlantedFault& fault = faults.front();
   EXPECT_TRUE(WaitUntil([&] { return panel.Text(kErrorsFound) == "1"; })) << "fault not counted";
   EXPECT_TRUE(panel.Caption().starts_with(title + ": 1 errors ")) << panel.Caption();
   ASSERT_TRUE(PressAndWaitClosed(about, IDOK));
