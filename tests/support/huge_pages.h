@@ -7,9 +7,12 @@
 namespace test_support {
 
 // The system's mode, the bracketed word of "always [madvise] never": "always" and
-// "madvise" honour the advice the test buffers get. Empty where there is no such file
-// (not Linux, or a kernel without them).
+// "madvise" honour the advice the test buffers get. Empty on Windows, which has no such
+// thing (though under Wine the Linux file can be read), and on kernels without them.
 inline std::string TransparentHugePagesMode() {
+#if defined(_WIN32)
+  return "";
+#else
   std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string modes;
   std::getline(file, modes);
@@ -17,6 +20,7 @@ inline std::string TransparentHugePagesMode() {
   const auto close = modes.find(']');
   if (open == std::string::npos || close < open) return "";
   return modes.substr(open + 1, close - open - 1);
+#endif
 }
 
 inline bool TransparentHugePagesAdvisable() {
