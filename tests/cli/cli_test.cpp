@@ -215,9 +215,11 @@ TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {
     EXPECT_GT(std::stoi(JsonNumber(json, "largePagesMb")), 8) << json;
     EXPECT_EQ(companion.Err().find("No large pages"), std::string::npos) << companion.Err();
   }
+#if !defined(__SANITIZE_ADDRESS__)  // which turns mlock into nothing
   if (geteuid() == 0) {
     EXPECT_EQ(JsonNumber(json, "lockedMb"), "16") << json;
   }
+#endif
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
