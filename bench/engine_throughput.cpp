@@ -11,14 +11,20 @@
 //     two threads at once;
 //   - the ratios: one worker against the kernel on one thread, two workers against the
 //     kernel on two threads.
+// Each kernel runs over both page kinds: over 2 MiB pages and over 4 KiB pages, so the
+// table shows both what the workers leave of their pages' limit and what large pages
+// buy. Where the workers get no large pages (under Wine, say), the kernel runs over
+// their 4 KiB pages only.
 //
 // The kernel runs on the workers' own buffers, on the workers' own threads, between
 // their cycles: all workers finish a cycle, all run the kernel for as many iterations,
-// and go on with their next cycle. Memory in a virtual machine is not equally fast
-// everywhere, and neighbours come and go; this way both rates see the same pages and
-// the same moments. Neighbours only ever slow a phase down, so each rate is that of its
-// fastest phase. The kernel writes each value to both buffers, so the mirrors stay
-// equal and the workers find nothing.
+// and go on with their next cycle. When the workers' buffers are on large pages, each
+// worker's thread also has a pair of buffers of its own on 4 KiB pages, as large as the
+// worker's, and the kernel takes turns over both pairs. Memory in a virtual machine is
+// not equally fast everywhere, and neighbours come and go; this way both rates see the
+// same pages and the same moments. Neighbours only ever slow a phase down, so each rate
+// is that of its fastest phase. The kernel writes each value to both buffers, so the
+// mirrors stay equal and the workers find nothing.
 //
 // Native:  cmake --build --preset native --target engine_throughput &&
 //          build/native/bench/engine_throughput
@@ -36,16 +42,19 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "diag/format.h"
 #include "diag/physical_memory.h"
 #include "engine/block_compare.h"
 #include "engine/engine_state.h"
 #include "engine/mem_test_impl.h"
 #include "engine/mem_test_shuffle.h"
 #include "engine/mem_test_sweep.h"
+#include "platform/pages.h"
 
 namespace {
 
@@ -300,12 +309,45 @@ class Barrier {
 };
 
 struct Rates {
-  double workers = 0;  // iterations per second, all workers together
-  double kernels = 0;  // likewise, of the best variant
+  double workers = 0;       // iterations per second, all workers together
+  double largeKernels = 0;  // likewise, of the best variant over 2 MiB pages; 0 when none
+  double smallKernels = 0;  // likewise, over 4 KiB pages
+};
+
+// A pair of buffers on 4 KiB pages for a kernel of its own, filled, so that no phase
+// pays for their first touch. Both hold the same words, as a worker's do.
+class SmallPagePair {
+ public:
+  explicit SmallPagePair(std::uint64_t share)
+      : m_bytes(share / kBytesPerMirroredWord * sizeof(std::uint64_t)) {
+    for (void*& pages : m_pages) {
+      if (Failed(platform::AllocatePages(m_bytes, false, platform::PageKind::Normal, pages))) {
+        pages = nullptr;
+      } else {
+        std::memset(pages, 0x55, m_bytes);
+      }
+    }
+  }
+  SmallPagePair(const SmallPagePair&) = delete;
+  SmallPagePair& operator=(const SmallPagePair&) = delete;
+  ~SmallPagePair() {
+    for (void* pages : m_pages) {
+      if (pages) platform::FreePages(pages, m_bytes);
+    }
+  }
+  bool Allocated() const { return m_pages[0] && m_pages[1]; }
+  std::uint64_t* A() const { return static_cast<std::uint64_t*>(m_pages[0]); }
+  std::uint64_t* B() const { return static_cast<std::uint64_t*>(m_pages[1]); }
+
+ private:
+  const std::uint64_t m_bytes;
+  void* m_pages[2] = {nullptr, nullptr};
 };
 
 // Runs `count` workers of the method and, between their cycles, the kernel on each
 // worker's thread and buffers. Phases alternate: all workers cycle, all run the kernel.
+// Kernel phases take turns through the variants, first over the workers' buffers, then,
+// when those are on large pages, over the 4 KiB pairs.
 class SideBySide {
  public:
   SideBySide(std::int32_t method, std::uint64_t share, int count)
@@ -315,9 +357,13 @@ class SideBySide {
         m_iterations(IMemTestImpl::CycleIterationsFor(share)),
         m_variants(VariantsOf(method)),
         m_kernels(count),
+        m_smallKernels(count),
+        m_smallPages(count),
         m_barrier(count, Completion{this}) {}
 
   Rates Measure() {
+    // The workers' memory and as much again for the 4 KiB pairs, with room to spare.
+    m_roomForSmallPages = GetPhysicalMemoryMb() >= (2 * m_share * m_count >> 20) + 2048;
     std::vector<IMemTest*>& workers = m_workers;
     for (int w = 0; w < m_count; ++w) {
       IMemTest* worker = nullptr;
@@ -336,14 +382,19 @@ class SideBySide {
       }
     }
     for (auto worker = workers.rbegin(); worker != workers.rend(); ++worker) (*worker)->Release();
-    for (const auto& kernel : m_kernels) {
-      if (kernel && kernel->Mismatches() != 0) std::printf("a kernel found mismatches\n");
+    for (const auto* kernels : {&m_kernels, &m_smallKernels}) {
+      for (const auto& kernel : *kernels) {
+        if (kernel && kernel->Mismatches() != 0) std::printf("a kernel found mismatches\n");
+      }
     }
     if (!m_done) return {};
     Rates rates;
     rates.workers = m_iterations * m_count / m_fastestCycle;
-    for (const double seconds : m_fastestKernel) {
-      rates.kernels = std::max(rates.kernels, m_iterations * m_count / seconds);
+    const std::size_t variants = m_variants.size();
+    for (std::size_t slot = 0; slot < m_fastestKernel.size(); ++slot) {
+      const double rate = m_iterations * m_count / m_fastestKernel[slot];
+      double& best = slot >= variants || !m_largePages ? rates.smallKernels : rates.largeKernels;
+      best = std::max(best, rate);
     }
     return rates;
   }
@@ -385,16 +436,39 @@ class SideBySide {
     if (m_done.load(std::memory_order_acquire)) return;
     m_barrier.ArriveAndWait();
     if (m_done.load(std::memory_order_acquire)) return;
-    if (!m_kernels[w]) {
-      std::vector<std::uint64_t> table;
-      if (m_method == kMemTestShuffle) {
-        table = static_cast<const CMemTestShuffle*>(m_workers[w])->BlockTable();
-      }
-      m_kernels[w] = std::make_unique<Kernel>(m_method, m_share, a, b,
-                                              0x9E3779B97F4A7C15ull * (w + 1), std::move(table));
-    }
-    m_kernels[w]->Run(m_iterations, m_variants[m_variant]);
+    if (!m_kernels[w]) MakeKernels(w, a, b);
+    const std::size_t variants = m_variants.size();
+    Kernel& kernel = m_slot < variants ? *m_kernels[w] : *m_smallKernels[w];
+    kernel.Run(m_iterations, m_variants[m_slot % variants]);
     m_barrier.ArriveAndWait();
+  }
+
+  // In the first kernel phase, which only warms up. The last worker to make its kernels
+  // tells the rest of the phases whether there are 4 KiB pairs to take turns over.
+  void MakeKernels(int w, std::uint64_t* a, std::uint64_t* b) {
+    std::vector<std::uint64_t> table;
+    if (m_method == kMemTestShuffle) {
+      table = static_cast<const CMemTestShuffle*>(m_workers[w])->BlockTable();
+    }
+    const std::uint64_t seed = 0x9E3779B97F4A7C15ull * (w + 1);
+    m_kernels[w] = std::make_unique<Kernel>(m_method, m_share, a, b, seed, table);
+    const bool large = m_workers[w]->GetStatus().pages.largeBytes != 0;
+    if (large && m_roomForSmallPages) {
+      m_smallPages[w] = std::make_unique<SmallPagePair>(m_share);
+      if (m_smallPages[w]->Allocated()) {
+        m_smallKernels[w] = std::make_unique<Kernel>(m_method, m_share, m_smallPages[w]->A(),
+                                                     m_smallPages[w]->B(), seed, std::move(table));
+      }
+    }
+    std::lock_guard lock(m_madeMutex);
+    m_largeWorkers += large;
+    m_smallPairs += m_smallKernels[w] != nullptr;
+    if (++m_made == m_count) {
+      m_largePages = m_largeWorkers == m_count;
+      m_slots = m_variants.size() * (m_largePages && m_smallPairs == m_count ? 2 : 1);
+      m_fastestKernel.assign(m_slots, std::numeric_limits<double>::infinity());
+      m_kernelPhases.assign(m_slots, 0);
+    }
   }
 
   // Phases alternate, starting with the cycles; the first of each kind warms up.
@@ -408,10 +482,10 @@ class SideBySide {
       m_fastestCycle = std::min(m_fastestCycle, seconds);
     }
     if (m_phase >= 2 && !cycles) {
-      m_fastestKernel[m_variant] = std::min(m_fastestKernel[m_variant], seconds);
-      ++m_kernelPhases[m_variant];
+      m_fastestKernel[m_slot] = std::min(m_fastestKernel[m_slot], seconds);
+      ++m_kernelPhases[m_slot];
     }
-    if (!cycles) m_variant = (m_variant + 1) % m_variants.size();
+    if (!cycles && m_phase >= 2) m_slot = (m_slot + 1) % m_slots;
     ++m_phase;
     const bool enough = std::all_of(m_kernelPhases.begin(), m_kernelPhases.end(),
                                     [](int phases) { return phases >= kMinRounds; });
@@ -427,20 +501,31 @@ class SideBySide {
   const std::vector<Variant> m_variants;
   std::vector<IMemTest*> m_workers;  // made before they start
   std::vector<HookContext> m_hooks;
-  std::vector<std::unique_ptr<Kernel>> m_kernels;
+  std::vector<std::unique_ptr<Kernel>> m_kernels;       // over the workers' buffers
+  std::vector<std::unique_ptr<Kernel>> m_smallKernels;  // over the 4 KiB pairs, or none
+  std::vector<std::unique_ptr<SmallPagePair>> m_smallPages;
+  bool m_roomForSmallPages = false;
   Barrier<Completion> m_barrier;
   std::atomic<bool> m_done{false};
+
+  // Counted by MakeKernels under the lock, in the first kernel phase; the last one in
+  // sets the slots before the barrier lets any thread on.
+  std::mutex m_madeMutex;
+  int m_made = 0;
+  int m_largeWorkers = 0;
+  int m_smallPairs = 0;
+  bool m_largePages = false;  // the workers' own buffers are on large pages
 
   // Written in PhaseEnded only, read by the hooks after the barrier and by Measure
   // after the workers are released.
   Clock::time_point m_phaseStart;
   int m_phase = 0;
-  std::size_t m_variant = 0;
+  std::size_t m_slot = 0;  // the variant, and past the variants, over the 4 KiB pairs
+  std::size_t m_slots = 1;
   double m_cycleSeconds = 0;  // all measured cycle phases together
   double m_fastestCycle = std::numeric_limits<double>::infinity();
-  std::vector<double> m_fastestKernel =
-      std::vector<double>(m_variants.size(), std::numeric_limits<double>::infinity());
-  std::vector<int> m_kernelPhases = std::vector<int>(m_variants.size());
+  std::vector<double> m_fastestKernel;
+  std::vector<int> m_kernelPhases;
 };
 
 constexpr const char* kMethodNames[] = {"random", "shuffling", "sweeping"};
@@ -466,18 +551,23 @@ int main(int argc, char** argv) {
   // Two workers of 4 GiB each, with room to spare.
   if (GetPhysicalMemoryMb() >= 2 * 4096 + 2048) shares.push_back(4ull << 30);
 
-  std::printf("%-9s %7s  %8s %8s %6s  %8s %8s %6s   (M iterations/s)\n", "method", "share",
-              "worker", "kernel", "ratio", "2 worker", "2 kernel", "ratio");
+  std::printf("%-9s %7s  %6s %6s %5s %6s %5s  %6s %6s %5s %6s %5s   (M iterations/s)\n", "", "", "",
+              "4 KiB", "", "2 MiB", "", "", "4 KiB", "", "2 MiB", "");
+  std::printf("%-9s %7s  %6s %6s %5s %6s %5s  %6s %6s %5s %6s %5s\n", "method", "share", "worker",
+              "kernel", "ratio", "kernel", "ratio", "2 wkrs", "kernel", "ratio", "kernel", "ratio");
   for (const std::uint64_t share : shares) {
     for (const std::int32_t method : methods) {
-      const Rates one = SideBySide(method, share, 1).Measure();
-      const Rates two = SideBySide(method, share, 2).Measure();
-      const auto ratio = [](const Rates& rates) {
-        return rates.kernels > 0 ? rates.workers / rates.kernels : 0.0;
-      };
-      std::printf("%-9s %4llu MB  %8.1f %8.1f %6.2f  %8.1f %8.1f %6.2f\n", kMethodNames[method],
-                  static_cast<unsigned long long>(share >> 20), one.workers / 1e6,
-                  one.kernels / 1e6, ratio(one), two.workers / 1e6, two.kernels / 1e6, ratio(two));
+      std::string line = Format("%-9s %4llu MB", kMethodNames[method],
+                                static_cast<unsigned long long>(share >> 20));
+      for (const int count : {1, 2}) {
+        const Rates rates = SideBySide(method, share, count).Measure();
+        line += Format("  %6.1f", rates.workers / 1e6);
+        for (const double kernels : {rates.smallKernels, rates.largeKernels}) {
+          line += kernels > 0 ? Format(" %6.1f %5.2f", kernels / 1e6, rates.workers / kernels)
+                              : Format(" %6s %5s", "-", "-");
+        }
+      }
+      std::printf("%s\n", line.c_str());
       std::fflush(stdout);
     }
   }

@@ -83,6 +83,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limi
       options.quiet = true;
       continue;
     }
+    if (option == "--no-large-pages") {
+      options.largePages = false;
+      continue;
+    }
 
     const auto fail = [&](const std::string& expected) {
       error = option + ": " + expected;
@@ -163,6 +167,7 @@ std::string CliUsage() {
          "  --priority normal|above|high\n"
          "                         process priority (default: normal)\n"
          "  --high-memory          place the test memory high in the address space\n"
+         "  --no-large-pages       test on normal pages only, never ask for large ones\n"
          "  --delay MS             pause after each cycle (default: 0)\n"
          "  --errors-limit N       stop after N errors; 0 is none (default: 0)\n"
          "  --time-limit DURATION  stop after 90s, 15m, 8h, ... (default: none)\n"

@@ -11,6 +11,7 @@ struct CliOptions {
   std::uint32_t threads = 1;        // 1 .. logical processors
   std::uint32_t priorityIndex = 0;  // 0 normal, 1 above, 2 high
   bool highMemory = false;
+  bool largePages = true;  // large pages asked for, where the system gives them
   std::uint32_t delayMs = 0;
   std::uint32_t errorsLimit = 0;       // 0 is none
   std::uint64_t timeLimitSeconds = 0;  // 0 is none

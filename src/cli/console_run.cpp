@@ -63,6 +63,7 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
   report.start = platform::ReadLocalTime();
   const auto started = std::chrono::steady_clock::now();
 
+  g_largePages = options.largePages;
   RunSession run(CreateCompanionMemTest, platform::ReadLocalTime);
   run.StartWorkers(static_cast<std::int32_t>(options.methodIndex), options.threads,
                    options.memoryMb, options.delayMs, options.highMemory, options.logPath);
@@ -129,6 +130,9 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
   report.checkedPercent = CheckedPercent(report.cycles, g_cycleIterations, options.memoryMb);
   report.workersAsked = run.threadsAsked();
   report.workersStarted = run.workersTesting();
+  const MemTestPages pages = run.TestMemoryPages();
+  report.largePagesMb = (pages.largeBytes + (1 << 19)) >> 20;
+  report.lockedMb = (pages.lockedBytes + (1 << 19)) >> 20;
   run.ReleaseWorkers();
   report.stopReason = ReasonText(reason);
   run.LogFinish(report.stopReason);
@@ -139,6 +143,7 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
 
   status.Close();
   std::fputs(SummaryText(report).c_str(), jsonToStdout ? stderr : stdout);
+  std::fputs(LargePagesNote(options, report).c_str(), stderr);
   int exitCode = report.errorsFound != 0         ? kExitErrorsFound
                  : reason == STOP_NO_TEST_MEMORY ? kExitNoTestMemory
                                                  : kExitNoErrors;

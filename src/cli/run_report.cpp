@@ -99,6 +99,11 @@ std::string ErrorLine(std::uint32_t number, const LocatedError& record) {
   return line;
 }
 
+std::string LargePagesNote(const CliOptions& options, const RunReport& report) {
+  if (!options.largePages || report.workersStarted == 0 || report.largePagesMb != 0) return "";
+  return "No large pages could be had: the memory was tested on normal pages.\n";
+}
+
 std::string ReportJson(const std::string& version, const CliOptions& options,
                        const RunReport& report) {
   std::string records = "[";
@@ -135,6 +140,8 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
              .Add("finish", IsoTime(report.finish))
              .Add("workersAsked", report.workersAsked)
              .Add("workersStarted", report.workersStarted)
+             .Add("largePagesMb", report.largePagesMb)
+             .Add("lockedMb", report.lockedMb)
              .Add("errorsFound", report.errorsFound)
              .Add("cycles", static_cast<std::uint64_t>(report.cycles))
              .AddFixed("checkedPercent", report.checkedPercent)

@@ -54,9 +54,16 @@ enum class MemTestState : std::int32_t {
   Failed,    // thread ended because Prepare or AllocateBuffers failed; see result
 };
 
+// How a worker's buffers are backed, both together, as filled.
+struct MemTestPages {
+  std::uint64_t largeBytes = 0;   // on large pages
+  std::uint64_t lockedBytes = 0;  // locked in RAM
+};
+
 struct MemTestStatus {
   MemTestState state;
-  HRESULT result;  // the failure of a Failed worker, else S_OK
+  HRESULT result;      // the failure of a Failed worker, else S_OK
+  MemTestPages pages;  // from Testing on; none before
 };
 
 class IMemTest {

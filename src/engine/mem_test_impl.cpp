@@ -13,19 +13,27 @@ constexpr std::uint64_t kFillValue = 0x55;
 
 HRESULT IMemTestImpl::AllocateBuffers() {
   const std::uint64_t words = m_memorySize / kBytesPerMirroredWord;
+  const std::uint64_t bytes = words * sizeof(std::uint64_t);
+  const platform::PageKind kind = g_largePages.load(std::memory_order_relaxed)
+                                      ? platform::PageKind::Large
+                                      : platform::PageKind::Normal;
   void* pages = nullptr;
-  HRESULT result = platform::AllocatePages(words * sizeof(std::uint64_t), false, pages);
+  HRESULT result = platform::AllocatePages(bytes, false, kind, pages);
   if (Failed(result)) return result;
   m_bufferA = static_cast<std::uint64_t*>(pages);
   m_wordsA = words;
 
-  result = platform::AllocatePages(words * sizeof(std::uint64_t), m_highMemory, pages);
+  result = platform::AllocatePages(bytes, m_highMemory, kind, pages);
   if (Failed(result)) return result;
   m_bufferB = static_cast<std::uint64_t*>(pages);
   m_wordsB = words;
 
   std::fill_n(m_bufferA, words, kFillValue);
   std::fill_n(m_bufferB, words, kFillValue);
+  // Huge pages are made as the words are first touched: measured once all are.
+  const platform::PageBacking a = platform::MeasurePages(m_bufferA, bytes);
+  const platform::PageBacking b = platform::MeasurePages(m_bufferB, bytes);
+  m_pages = {a.largeBytes + b.largeBytes, a.lockedBytes + b.lockedBytes};
   return S_OK;
 }
 
@@ -111,7 +119,10 @@ bool IMemTestImpl::GetNextError(MemTestError& error) {
 
 MemTestStatus IMemTestImpl::GetStatus() const {
   const MemTestState state = m_state.load(std::memory_order_acquire);
-  return {state, m_failure.load(std::memory_order_relaxed)};
+  MemTestStatus status{state, m_failure.load(std::memory_order_relaxed), {}};
+  // Written before the worker went on to Testing, and never again.
+  if (state == MemTestState::Testing || state == MemTestState::Ended) status.pages = m_pages;
+  return status;
 }
 
 void IMemTestImpl::Release() {

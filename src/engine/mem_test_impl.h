@@ -103,4 +103,5 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   std::atomic<HRESULT> m_failure{S_OK};
   CycleHook m_cycleHook = nullptr;
   void* m_cycleHookContext = nullptr;
+  MemTestPages m_pages;  // written once the buffers are filled
 };

@@ -100,6 +100,16 @@ std::uint16_t RunSession::LimitReached(std::uint32_t errorsLimit, std::int64_t l
   return 0;
 }
 
+MemTestPages RunSession::TestMemoryPages() const {
+  MemTestPages sum;
+  for (const Worker& worker : m_workers) {
+    const MemTestPages pages = worker->GetStatus().pages;
+    sum.largeBytes += pages.largeBytes;
+    sum.lockedBytes += pages.lockedBytes;
+  }
+  return sum;
+}
+
 void RunSession::ReleaseWorkers() {
   while (!m_workers.empty()) m_workers.pop_back();
   m_workers.shrink_to_fit();

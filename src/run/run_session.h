@@ -69,6 +69,9 @@ class RunSession {
   std::uint16_t LimitReached(std::uint32_t errorsLimit, std::int64_t limitSeconds,
                              std::int64_t elapsedSeconds) const;
 
+  // How the buffers of the workers that have filled them are backed, all together.
+  MemTestPages TestMemoryPages() const;
+
   // Stops and frees the workers, last to first. Records still queued are lost.
   void ReleaseWorkers();
   // The finish entry, with the reason's text.

@@ -59,6 +59,7 @@ void LoadSettings(Settings& settings, const std::string& path) {
   s.allowThreadChoice = ReadFlag(path, "tweak", "threads", s.allowThreadChoice);
   // Used as read: a worker's pause ends early when the run is stopped.
   s.cycleDelayMs = ReadNumber(path, "tweak", "timeout", s.cycleDelayMs);
+  s.largePages = ReadFlag(path, "tweak", "largepages", s.largePages);
   s.methodIndex = ReadNumber(path, "setup", "method", s.methodIndex);
   if (s.methodIndex > 2) s.methodIndex = 2;
 }

@@ -25,6 +25,7 @@ struct Settings {
   bool confirmActions = true;      // "confirm": ask before quitting a run; priority warning
   bool allowThreadChoice = false;  // "threads": the work threads list is enabled
   std::uint32_t cycleDelayMs = 0;  // "timeout": each worker's pause after a cycle
+  bool largePages = true;          // "largepages": workers ask for large pages
 
   // Not kept in the file: every start of the program begins with these.
   std::uint32_t memTotalMb = 0;

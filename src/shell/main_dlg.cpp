@@ -4,6 +4,7 @@
 
 #include "diag/physical_memory.h"
 #include "diag/text.h"
+#include "engine/engine_state.h"
 #include "platform/clock.h"
 #include "resources/resource_ids.h"
 #include "run/run_log.h"
@@ -125,6 +126,7 @@ bool CMainDlg::OnInitDialog() {
   params.hideWhenMinimized = settings.hideWhenMinimized;
   m_controller.flashOnError = settings.flashOnError;
   m_controller.cycleDelayMs = settings.cycleDelayMs;
+  g_largePages = settings.largePages;
   modalOpen = false;
   useThemes = settings.useThemes;
   allowCompact = settings.allowCompact;

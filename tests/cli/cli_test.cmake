@@ -59,3 +59,13 @@ expect("the JSON is not the run's"
        "cycles limit was exceeded" AND mask STREQUAL "0000000000000000")
 string(FIND "${err}" "Test stopped (cycles limit was exceeded)" summary)
 expect("no summary" NOT summary EQUAL -1)
+# Wine gives no large pages: asked for, refused, and the whole share tested on normal
+# pages, which the JSON and a note say.
+string(JSON largeMb GET "${out}" largePagesMb)
+string(JSON lockedMb GET "${out}" lockedMb)
+string(JSON checked GET "${out}" checkedPercent)
+math(EXPR wholeShare "${cycles} * 10")
+expect("large pages where Wine gives none" largeMb EQUAL 0 AND lockedMb EQUAL 0)
+expect("not the whole share tested" checked EQUAL wholeShare)
+string(FIND "${err}" "No large pages could be had" note)
+expect("no note that large pages could not be had" NOT note EQUAL -1)

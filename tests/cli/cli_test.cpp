@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "diag/format.h"
+#include "support/huge_pages.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -166,9 +167,9 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
 }
 
 TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
-  Companion companion(
-      folder, {"--memory", "16", "--cycles", "3", "--method", "shuffling", "--errors-limit", "7",
-               "--time-limit", "90s", "--log", LogPath(), "--json", JsonPath()});
+  Companion companion(folder, {"--memory", "16", "--cycles", "3", "--method", "shuffling",
+                               "--errors-limit", "7", "--time-limit", "90s", "--no-large-pages",
+                               "--log", LogPath(), "--json", JsonPath()});
   ASSERT_EQ(companion.Wait(), 0) << companion.Err();
 
   const std::string json = ReadFile(JsonPath());
@@ -192,7 +193,7 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"cyclesLimit\":3,\"log\":\"" +
                 escapedLog +
                 "\",\"start\":\"T\",\"finish\":\"T\",\"workersAsked\":1,\"workersStarted\":1,"
-                "\"errorsFound\":0,\"cycles\":" +
+                "\"largePagesMb\":0,\"lockedMb\":0,\"errorsFound\":0,\"cycles\":" +
                 cycles + ",\"checkedPercent\":" + checked +
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
                 "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[],"
@@ -212,6 +213,17 @@ TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {
   EXPECT_TRUE(log.ends_with(" (reason: terminated by user)\r\n")) << log;
   EXPECT_NE(companion.Out().find("\"stopReason\":\"terminated by user\""), std::string::npos);
   EXPECT_NE(companion.Err().find("Test stopped (terminated by user)\n"), std::string::npos);
+  // Large pages by default: huge ones where the system makes them, all locked as root.
+  const std::string json = companion.Out();
+  if (test_support::TransparentHugePagesAdvisable()) {
+    EXPECT_GT(std::stoi(JsonNumber(json, "largePagesMb")), 8) << json;
+    EXPECT_EQ(companion.Err().find("No large pages"), std::string::npos) << companion.Err();
+  }
+#if !defined(__SANITIZE_ADDRESS__)  // which turns mlock into nothing
+  if (geteuid() == 0) {
+    EXPECT_EQ(JsonNumber(json, "lockedMb"), "16") << json;
+  }
+#endif
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -226,7 +238,8 @@ TEST_F(CompanionTest, RunWithoutTestMemoryEndsWithItsOwnCode) {
                 " Mb, method: 0, priority: normal, work threads: 1, errstop: 0, hrsstop: 0\r\n"
                 "**Warning: 0 work thread(s) of 1 started\r\n"
                 "Finished T (reason: test memory could not be allocated)\r\n");
-  EXPECT_NE(json.find("\"workersAsked\":1,\"workersStarted\":0,\"errorsFound\":0,"),
+  EXPECT_NE(json.find("\"workersAsked\":1,\"workersStarted\":0,\"largePagesMb\":0,"
+                      "\"lockedMb\":0,\"errorsFound\":0,"),
             std::string::npos)
       << json;
 }

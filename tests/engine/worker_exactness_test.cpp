@@ -20,6 +20,7 @@
 #include "engine/mem_test_sweep.h"
 #include "literal_random.h"
 #include "random/mt19937.h"
+#include "support/huge_pages.h"
 #include "worker_support.h"
 
 namespace {
@@ -324,8 +325,12 @@ void CheckAgainstTranscription(std::int32_t methodIndex, std::function<void(IMem
   const std::int32_t cyclesBefore = Cycles();
   ASSERT_EQ(worker->Start(kShare, 0, false), S_OK);
   ASSERT_TRUE(WaitUntil([&] { return recorder.ReadyForRelease(); }));
+  const MemTestPages pages = worker->GetStatus().pages;
   // The worker is in the middle of its next cycle: Release cuts it short.
   worker.reset();
+  if (g_largePages && TransparentHugePagesAdvisable()) {
+    EXPECT_GT(pages.largeBytes, 0u) << "the buffers are not on huge pages";
+  }
   const std::int32_t cyclesCounted = Cycles() - cyclesBefore;
 
   ASSERT_EQ(recorder.startA.size(), kWords);
@@ -363,7 +368,20 @@ void CheckAgainstTranscription(std::int32_t methodIndex, std::function<void(IMem
   if (iterationsRun) *iterationsRun = (recorded - 1) * std::uint64_t{fullCycle} + cut;
 }
 
-TEST(WorkerExactness, RandomMethodIsItsLiteralAlgorithm) {
+// Large pages change where the words live, never which words are visited or what is
+// written: every method is checked on both kinds.
+class WorkerExactness : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { g_largePages = GetParam(); }
+  void TearDown() override { g_largePages = true; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, WorkerExactness, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "LargePages" : "NormalPages";
+                         });
+
+TEST_P(WorkerExactness, RandomMethodIsItsLiteralAlgorithm) {
   CheckAgainstTranscription<LiteralRandom>(kMemTestRandom, [](IMemTest& worker) {
     auto& random = static_cast<CMemTestRandom&>(worker);
     random.SeedGenerator(CMemTestRandom::MakeSeedText(kSeedSeconds));
@@ -371,7 +389,7 @@ TEST(WorkerExactness, RandomMethodIsItsLiteralAlgorithm) {
   });
 }
 
-TEST(WorkerExactness, ShuffleMethodIsItsLiteralAlgorithm) {
+TEST_P(WorkerExactness, ShuffleMethodIsItsLiteralAlgorithm) {
   CheckAgainstTranscription<LiteralShuffle>(kMemTestShuffle, [](IMemTest& worker) {
     EXPECT_EQ(static_cast<CMemTestShuffle&>(worker).PrepareBlocks(kShare, kShuffleSeed), S_OK);
   });
@@ -379,7 +397,7 @@ TEST(WorkerExactness, ShuffleMethodIsItsLiteralAlgorithm) {
 
 // The sweep may work a block at a time, but only as fast as its words one by one; and a
 // Release ends its cycle at the end of a block.
-TEST(WorkerExactness, SweepMethodIsItsLiteralAlgorithmAndStopsAtABlocksEnd) {
+TEST_P(WorkerExactness, SweepMethodIsItsLiteralAlgorithmAndStopsAtABlocksEnd) {
   std::uint64_t iterations = 0;
   CheckAgainstTranscription<LiteralSweep>(
       kMemTestSweep, [](IMemTest& worker) { static_cast<CMemTestSweep&>(worker).Seed(kSweepSeed); },

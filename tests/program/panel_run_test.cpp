@@ -20,10 +20,11 @@ namespace program_driver {
 namespace {
 
 constexpr std::uint64_t kShareBytes = 16 << 20;
-// One worker with the shuffling method, its second buffer high, a pause after each cycle.
+// One worker with the shuffling method, its second buffer high, a pause after each cycle;
+// large pages asked for, which Wine refuses: the run goes on on normal pages, the same.
 constexpr const char* kSettings =
     "[setup]\r\nerrlog=1\r\nsignal=0\r\ntopmem=1\r\nmethod=1\r\n"
-    "[tweak]\r\ntimeout=2000\r\n";
+    "[tweak]\r\ntimeout=2000\r\nlargepages=1\r\n";
 constexpr WPARAM kAboutCommand = 0x4200;
 constexpr const char* kConfirmExit =
     "Are you sure you want to stop testing and quit the application?";

@@ -16,22 +16,24 @@ struct Stored {
   std::uint32_t methodIndex;
   bool flashOnError, useThemes, allowCompact, confirmActions, allowThreadChoice;
   std::uint32_t cycleDelayMs;
+  bool largePages;
   bool operator==(const Stored&) const = default;
 };
 
 Stored StoredOf(const Settings& s) {
-  return {s.logTesting, s.alarmOnError, s.highMemory,     s.methodIndex,       s.flashOnError,
-          s.useThemes,  s.allowCompact, s.confirmActions, s.allowThreadChoice, s.cycleDelayMs};
+  return {s.logTesting,        s.alarmOnError, s.highMemory,   s.methodIndex,
+          s.flashOnError,      s.useThemes,    s.allowCompact, s.confirmActions,
+          s.allowThreadChoice, s.cycleDelayMs, s.largePages};
 }
 
 void PrintTo(const Stored& s, std::ostream* out) {
   *out << "errlog " << s.logTesting << " signal " << s.alarmOnError << " topmem " << s.highMemory
        << " method " << s.methodIndex << " blinks " << s.flashOnError << " themes " << s.useThemes
        << " compact " << s.allowCompact << " confirm " << s.confirmActions << " threads "
-       << s.allowThreadChoice << " timeout " << s.cycleDelayMs;
+       << s.allowThreadChoice << " timeout " << s.cycleDelayMs << " largepages " << s.largePages;
 }
 
-constexpr Stored kDefaults{true, true, false, 0, false, true, false, true, false, 0};
+constexpr Stored kDefaults{true, true, false, 0, false, true, false, true, false, 0, true};
 constexpr const char* kDefaultSetup = "[setup]\r\nmethod=0\r\nsignal=1\r\ntopmem=0\r\nerrlog=1\r\n";
 
 struct Case {
@@ -45,22 +47,23 @@ struct Case {
 // table against the system's profile functions, the native build against its own.
 TEST(Settings, LoadSaveAndLoadAgain) {
   const std::string kTweak =
-      "[tweak]\r\nblinks=1\r\nthemes=0\r\ncompact=1\r\nconfirm=0\r\nthreads=1\r\ntimeout=250\r\n";
+      "[tweak]\r\nblinks=1\r\nthemes=0\r\ncompact=1\r\nconfirm=0\r\nthreads=1\r\ntimeout=250\r\n"
+      "largepages=0\r\n";
   const Case cases[] = {
       {"no file", std::nullopt, kDefaults, kDefaultSetup},
       {"empty file", "", kDefaults, kDefaultSetup},
       {"only tweaks",
        kTweak,
-       {true, true, false, 0, true, false, true, false, true, 250},
+       {true, true, false, 0, true, false, true, false, true, 250, false},
        kTweak + kDefaultSetup},
       {"every key",
        "[setup]\r\nmethod=1\r\nsignal=0\r\ntopmem=1\r\nerrlog=0\r\n" + kTweak,
-       {false, false, true, 1, true, false, true, false, true, 250},
+       {false, false, true, 1, true, false, true, false, true, 250, false},
        "[setup]\r\nmethod=1\r\nsignal=0\r\ntopmem=1\r\nerrlog=0\r\n" + kTweak},
       {"odd numbers",
        "[setup]\r\nmethod=7\r\nsignal=-1\r\ntopmem=12abc\r\nerrlog=abc\r\n"
        "[tweak]\r\ntimeout=-1\r\nthemes=\r\nconfirm=2147483648\r\n",
-       {false, false, true, 2, false, true, false, false, false, 0},
+       {false, false, true, 2, false, true, false, false, false, 0, true},
        "[setup]\r\nmethod=2\r\nsignal=0\r\ntopmem=1\r\nerrlog=0\r\n"
        "[tweak]\r\ntimeout=-1\r\nthemes=\r\nconfirm=2147483648\r\n"},
       {"negative method", "[setup]\r\nmethod=-1\r\n", kDefaults, kDefaultSetup},
@@ -71,7 +74,7 @@ TEST(Settings, LoadSaveAndLoadAgain) {
       // The Windows writer tidies blanks and empty lines where this build keeps them.
       {"odd whitespace and case",
        "  [ SETUP ]  \r\n\tMethod =  7 \r\n\r\n[Tweak]\r\n timeout = 250\r\nBLINKS=1\r\n",
-       {true, true, false, 2, true, true, false, true, false, 250},
+       {true, true, false, 2, true, true, false, true, false, 250, true},
        std::nullopt},
   };
   test_support::TempFolder folder;
