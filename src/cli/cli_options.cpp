@@ -51,6 +51,135 @@ bool ParseWord(const std::string& text, const char* const (&words)[N], std::uint
   return false;
 }
 
+// What every option with a value reports of a value it refuses.
+std::string IsNot(const std::string& value, const std::string& expected) {
+  return "'" + value + "' is not " + expected;
+}
+
+constexpr char kTooLittleMemory[] = "less than 16 MB of memory is available";
+constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+
+// --help and --version: taken as they come, ending the parse. False for any other option.
+bool TakeFinalFlag(const std::string& option, CliOptions& options) {
+  if (option == "--help") {
+    options.help = true;
+  } else if (option == "--version") {
+    options.version = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The other options without a value. False for any option that is not one of them.
+bool TakeFlag(const std::string& option, CliOptions& options) {
+  if (option == "--high-memory") {
+    options.highMemory = true;
+  } else if (option == "--quiet") {
+    options.quiet = true;
+  } else if (option == "--no-large-pages") {
+    options.largePages = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The parsers of the options with a value, one per kind of value. Each takes `value` into
+// `options` and returns what is wrong with it, or nothing.
+
+// A number within low .. high into `number`; `unit` words what it counts, when anything.
+template <typename Number>
+std::string TakeNumber(const std::string& value, std::uint64_t low, std::uint64_t high,
+                       const char* unit, Number& number) {
+  std::uint64_t parsed = 0;
+  if (!ParseNumber(value, low, high, parsed)) {
+    return IsNot(value, std::string("a number") + unit + " from " + std::to_string(low) + " to " +
+                            std::to_string(high));
+  }
+  number = static_cast<Number>(parsed);
+  return {};
+}
+
+std::string TakeMemory(const std::string& value, const CliLimits& limits, CliOptions& options) {
+  if (limits.availableMb < 16) return kTooLittleMemory;
+  return TakeNumber(value, 16, limits.availableMb, " of MB", options.memoryMb);
+}
+
+std::string TakeMethod(const std::string& value, const CliLimits&, CliOptions& options) {
+  if (ParseWord(value, kMethods, options.methodIndex)) return {};
+  return IsNot(value, "random, shuffling or sweeping");
+}
+
+std::string TakeThreads(const std::string& value, const CliLimits& limits, CliOptions& options) {
+  return TakeNumber(value, 1, limits.processors, "", options.threads);
+}
+
+std::string TakePriority(const std::string& value, const CliLimits&, CliOptions& options) {
+  if (ParseWord(value, kPriorities, options.priorityIndex)) return {};
+  return IsNot(value, "normal, above or high");
+}
+
+std::string TakeDelay(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakeNumber(value, 0, kMax32, "", options.delayMs);
+}
+
+std::string TakeErrorsLimit(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakeNumber(value, 0, kMax32, "", options.errorsLimit);
+}
+
+std::string TakeTimeLimit(const std::string& value, const CliLimits&, CliOptions& options) {
+  if (ParseDuration(value, options.timeLimitSeconds)) return {};
+  return IsNot(value, "a duration such as 90s, 15m or 8h");
+}
+
+std::string TakeCycles(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakeNumber(value, 1, kMax32 >> 1, "", options.cycles);
+}
+
+std::string TakePath(const std::string& value, std::string& path) {
+  if (value.empty()) return "the file name is empty";
+  path = value;
+  return {};
+}
+
+std::string TakeLog(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakePath(value, options.logPath);
+}
+
+std::string TakeJson(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakePath(value, options.jsonPath);
+}
+
+using ValueParser = std::string (*)(const std::string& value, const CliLimits& limits,
+                                    CliOptions& options);
+
+struct ValuedOption {
+  const char* name;
+  ValueParser take;
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {"--memory", TakeMemory},
+    {"--method", TakeMethod},
+    {"--threads", TakeThreads},
+    {"--priority", TakePriority},
+    {"--delay", TakeDelay},
+    {"--errors-limit", TakeErrorsLimit},
+    {"--time-limit", TakeTimeLimit},
+    {"--cycles", TakeCycles},
+    {"--log", TakeLog},
+    {"--json", TakeJson},
+};
+
+// The parser of `option`'s value; null when `option` is no option with a value.
+ValueParser FindValueParser(const std::string& option) {
+  for (const ValuedOption& valued : kValuedOptions) {
+    if (option == valued.name) return valued.take;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const char* MethodName(std::uint32_t methodIndex) {
@@ -63,94 +192,33 @@ const char* PriorityName(std::uint32_t priorityIndex) {
 
 bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limits,
                      CliOptions& options, std::string& error) {
-  constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
   bool memoryGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
-    if (option == "--help") {
-      options.help = true;
-      return true;
-    }
-    if (option == "--version") {
-      options.version = true;
-      return true;
-    }
-    if (option == "--high-memory") {
-      options.highMemory = true;
-      continue;
-    }
-    if (option == "--quiet") {
-      options.quiet = true;
-      continue;
-    }
-    if (option == "--no-large-pages") {
-      options.largePages = false;
-      continue;
-    }
-
-    const auto fail = [&](const std::string& expected) {
-      error = option + ": " + expected;
-      return false;
-    };
-    const bool known = option == "--memory" || option == "--method" || option == "--threads" ||
-                       option == "--priority" || option == "--delay" ||
-                       option == "--errors-limit" || option == "--time-limit" ||
-                       option == "--cycles" || option == "--log" || option == "--json";
-    if (!known) {
+    if (TakeFinalFlag(option, options)) return true;
+    if (TakeFlag(option, options)) continue;
+    const ValueParser take = FindValueParser(option);
+    if (take == nullptr) {
       error = option + ": unknown option (see --help)";
       return false;
     }
-    if (i + 1 == args.size()) return fail("a value is missing");
-    const std::string& value = args[++i];
-    const auto badValue = [&](const std::string& expected) {
-      return fail("'" + value + "' is not " + expected);
-    };
-    std::uint64_t number = 0;
-    if (option == "--memory") {
-      if (limits.availableMb < 16) return fail("less than 16 MB of memory is available");
-      if (!ParseNumber(value, 16, limits.availableMb, number)) {
-        return badValue("a number of MB from 16 to " + std::to_string(limits.availableMb));
-      }
-      options.memoryMb = static_cast<std::uint32_t>(number);
-      memoryGiven = true;
-    } else if (option == "--method") {
-      if (!ParseWord(value, kMethods, options.methodIndex)) {
-        return badValue("random, shuffling or sweeping");
-      }
-    } else if (option == "--threads") {
-      if (!ParseNumber(value, 1, limits.processors, number)) {
-        return badValue("a number from 1 to " + std::to_string(limits.processors));
-      }
-      options.threads = static_cast<std::uint32_t>(number);
-    } else if (option == "--priority") {
-      if (!ParseWord(value, kPriorities, options.priorityIndex)) {
-        return badValue("normal, above or high");
-      }
-    } else if (option == "--delay" || option == "--errors-limit") {
-      if (!ParseNumber(value, 0, kMax32, number)) return badValue("a number from 0 to 4294967295");
-      (option == "--delay" ? options.delayMs : options.errorsLimit) =
-          static_cast<std::uint32_t>(number);
-    } else if (option == "--time-limit") {
-      if (!ParseDuration(value, options.timeLimitSeconds)) {
-        return badValue("a duration such as 90s, 15m or 8h");
-      }
-    } else if (option == "--cycles") {
-      if (!ParseNumber(value, 1, kMax32 >> 1, number))
-        return badValue("a number from 1 to 2147483647");
-      options.cycles = number;
-    } else if (value.empty()) {
-      return fail("the file name is empty");
-    } else {
-      (option == "--log" ? options.logPath : options.jsonPath) = value;
-    }
-  }
-  if (!memoryGiven) {
-    if (limits.availableMb < 16) {
-      error = "--memory: less than 16 MB of memory is available";
+    if (i + 1 == args.size()) {
+      error = option + ": a value is missing";
       return false;
     }
-    options.memoryMb = limits.availableMb;
+    const std::string fault = take(args[++i], limits, options);
+    if (!fault.empty()) {
+      error = option + ": " + fault;
+      return false;
+    }
+    memoryGiven = memoryGiven || option == "--memory";
   }
+  if (memoryGiven) return true;
+  if (limits.availableMb < 16) {
+    error = std::string("--memory: ") + kTooLittleMemory;
+    return false;
+  }
+  options.memoryMb = limits.availableMb;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "cli/run_report.h"
@@ -30,41 +31,31 @@ std::string ReasonText(std::uint16_t reason) {
   return ResolveText(TextId(ReasonString(reason)));
 }
 
-// Creates `path` anew, empty. False when it cannot be created or written.
-bool CreateEmptyFile(const std::string& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  return file.good();
+using OnError = std::function<void(const MemTestError&)>;
+
+bool JsonToStdout(const CliOptions& options) {
+  return options.jsonPath == "-";
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
+// Creates `path` anew, empty, for `option`. False, with the message printed, when it cannot
+// be created or written.
+bool CreateOutputFile(const char* option, const std::string& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  return file.good();
+  if (file.good()) return true;
+  std::fprintf(stderr, "sieveline-cli: %s: cannot create '%s'\n", option, path.c_str());
+  return false;
 }
 
-}  // namespace
+// The log and the JSON file, created before anything starts: a run whose result cannot be
+// kept is not worth running.
+bool CreateOutputFiles(const CliOptions& options) {
+  if (!options.logPath.empty() && !CreateOutputFile("--log", options.logPath)) return false;
+  if (options.jsonPath.empty() || JsonToStdout(options)) return true;
+  return CreateOutputFile("--json", options.jsonPath);
+}
 
-int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version) {
-  const bool jsonToStdout = options.jsonPath == "-";
-  // Refused before anything starts: a run whose result cannot be kept is not worth running.
-  for (const std::string* path : {&options.logPath, &options.jsonPath}) {
-    if (path->empty() || (path == &options.jsonPath && jsonToStdout)) continue;
-    if (!CreateEmptyFile(*path)) {
-      std::fprintf(stderr, "sieveline-cli: %s: cannot create '%s'\n",
-                   path == &options.logPath ? "--log" : "--json", path->c_str());
-      return kExitFailure;
-    }
-  }
-
-  platform::InstallConsoleStopHandler();
-  RunReport report;
-  report.availableMb = availableMb;
-  report.start = platform::ReadLocalTime();
-  const auto started = std::chrono::steady_clock::now();
-
-  g_largePages = options.largePages;
-  RunSession run(CreateCompanionMemTest, platform::ReadLocalTime);
+// Starts the workers at the process priority asked for, and writes the log's start entry.
+void StartRun(const CliOptions& options, std::uint32_t availableMb, RunSession& run) {
   run.StartWorkers(static_cast<std::int32_t>(options.methodIndex), options.threads,
                    options.memoryMb, options.delayMs, options.highMemory, options.logPath);
   if (options.priorityIndex != 0 && !platform::SetProcessPriority(options.priorityIndex)) {
@@ -76,44 +67,49 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
   run.LogStart({options.memoryMb, availableMb, options.methodIndex,
                 PriorityName(options.priorityIndex), options.threads, options.errorsLimit,
                 limitHours});
+}
 
-  StatusLine status(platform::StandardErrorIsTerminal());
-  // Looked up as each record is drained, while its worker's buffers are still there.
-  const platform::PhysicalAddresses physical;
-  const auto keep = [&](const MemTestError& error) {
-    LocatedError located{error, std::nullopt, std::nullopt};
-    if (error.suspect != MemTestBuffer::B) located.physicalA = physical.Of(error.addressA);
-    if (error.suspect != MemTestBuffer::A) located.physicalB = physical.Of(error.addressB);
-    report.diagnosis.Add(located);
-    if (!options.quiet) status.Interject(ErrorLine(run.errorsFound(), located));
-    if (report.records.size() < kMaxRecords) report.records.push_back(located);
-  };
-  std::uint16_t reason = run.workersStarted() == 0 ? STOP_NO_TEST_MEMORY : 0;
+// A drained record with the physical addresses of its suspect words, where they are known.
+LocatedError Locate(const MemTestError& error, const platform::PhysicalAddresses& physical) {
+  LocatedError located{error, std::nullopt, std::nullopt};
+  if (error.suspect != MemTestBuffer::B) located.physicalA = physical.Of(error.addressA);
+  if (error.suspect != MemTestBuffer::A) located.physicalB = physical.Of(error.addressB);
+  return located;
+}
+
+// The reason to stop that needs no record drained, or 0: the console's stop request, the
+// cycles limit, or no worker left testing.
+std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
+  if (platform::ConsoleStopRequested()) return STOP_BY_USER;
+  if (options.cycles != 0 && static_cast<std::uint64_t>(g_cycleCount.load()) >= options.cycles) {
+    return kStopCyclesLimit;
+  }
+  if (run.CheckFailedWorkers()) return STOP_NO_TEST_MEMORY;
+  return 0;
+}
+
+// Drains the records and checks the limits until the run must stop; the status line
+// follows the clock. Returns the reason to stop.
+std::uint16_t PollUntilStop(const CliOptions& options,
+                            std::chrono::steady_clock::time_point started, const OnError& keep,
+                            RunSession& run, StatusLine& status) {
+  if (run.workersStarted() == 0) return STOP_NO_TEST_MEMORY;
   // Polled on a schedule of its own, so that records are drained and the limits checked
-  // every kPollInterval, however long a poll takes; the status line follows the clock.
+  // every kPollInterval, however long a poll takes.
   auto nextPoll = started;
   auto nextTick = started + kTickInterval;
-  while (reason == 0) {
+  for (;;) {
     nextPoll += kPollInterval;
     std::this_thread::sleep_until(nextPoll);
-    if (platform::ConsoleStopRequested()) {
-      reason = STOP_BY_USER;
-      break;
-    }
-    if (options.cycles != 0 && static_cast<std::uint64_t>(g_cycleCount.load()) >= options.cycles) {
-      reason = kStopCyclesLimit;
-      break;
-    }
-    if (run.CheckFailedWorkers()) {
-      reason = STOP_NO_TEST_MEMORY;
-      break;
-    }
+    if (const std::uint16_t reason = StopBeforeDraining(options, run)) return reason;
     run.DrainErrors(options.memoryMb, keep);
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started).count();
-    reason = run.LimitReached(options.errorsLimit,
-                              static_cast<std::int64_t>(options.timeLimitSeconds), elapsed);
-    if (reason != 0 || now < nextTick) continue;
+    if (const std::uint16_t reason = run.LimitReached(
+            options.errorsLimit, static_cast<std::int64_t>(options.timeLimitSeconds), elapsed)) {
+      return reason;
+    }
+    if (now < nextTick) continue;
     nextTick = now + kTickInterval;
     if (!options.quiet) {
       status.Show(StatusText(run.errorsFound(), g_cycleCount,
@@ -121,9 +117,13 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
                              elapsed));
     }
   }
+}
 
-  // What the workers found up to here is counted, logged and reported before they go;
-  // so is a worker that failed since the last check.
+// Counts, logs and keeps what the workers found up to the stop (and a worker that failed
+// since the last check) before they go; then frees them, logs the finish and completes
+// `report` with the run's figures.
+void FinishRun(const CliOptions& options, std::uint16_t reason, const OnError& keep,
+               RunSession& run, RunReport& report) {
   run.CheckFailedWorkers();
   run.DrainErrors(options.memoryMb, keep);
   report.cycles = g_cycleCount;
@@ -140,22 +140,64 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
   report.errorsFound = run.errorsFound();
   report.failMask = g_failMask;
   report.lostRecords = g_lostErrorRecords;
+}
+
+// Writes the report's JSON to its file or to standard output, when asked for. False, with
+// the message printed, when the file cannot be written.
+bool WriteJson(const CliOptions& options, const std::string& version, const RunReport& report) {
+  if (options.jsonPath.empty()) return true;
+  const std::string json = ReportJson(version, options, report);
+  if (JsonToStdout(options)) {
+    std::fputs(json.c_str(), stdout);
+    return true;
+  }
+  std::ofstream file(options.jsonPath, std::ios::binary | std::ios::trunc);
+  file << json;
+  file.close();
+  if (file.good()) return true;
+  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s'\n", options.jsonPath.c_str());
+  return false;
+}
+
+// Prints the summary (to standard error when the JSON goes to standard output) and the
+// large pages note, and writes the JSON. Returns the exit code.
+int ReportResult(const CliOptions& options, const std::string& version, std::uint16_t reason,
+                 const RunReport& report) {
+  std::fputs(SummaryText(report).c_str(), JsonToStdout(options) ? stderr : stdout);
+  std::fputs(LargePagesNote(options, report).c_str(), stderr);
+  if (!WriteJson(options, version, report)) return kExitFailure;
+  if (report.errorsFound != 0) return kExitErrorsFound;
+  return reason == STOP_NO_TEST_MEMORY ? kExitNoTestMemory : kExitNoErrors;
+}
+
+}  // namespace
+
+int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version) {
+  if (!CreateOutputFiles(options)) return kExitFailure;
+
+  platform::InstallConsoleStopHandler();
+  RunReport report;
+  report.availableMb = availableMb;
+  report.start = platform::ReadLocalTime();
+  const auto started = std::chrono::steady_clock::now();
+  g_largePages = options.largePages;
+  RunSession run(CreateCompanionMemTest, platform::ReadLocalTime);
+  StartRun(options, availableMb, run);
+
+  StatusLine status(platform::StandardErrorIsTerminal());
+  // Looked up as each record is drained, while its worker's buffers are still there.
+  const platform::PhysicalAddresses physical;
+  const OnError keep = [&](const MemTestError& error) {
+    const LocatedError located = Locate(error, physical);
+    report.diagnosis.Add(located);
+    if (!options.quiet) status.Interject(ErrorLine(run.errorsFound(), located));
+    if (report.records.size() < kMaxRecords) report.records.push_back(located);
+  };
+  const std::uint16_t reason = PollUntilStop(options, started, keep, run, status);
+  FinishRun(options, reason, keep, run, report);
 
   status.Close();
-  std::fputs(SummaryText(report).c_str(), jsonToStdout ? stderr : stdout);
-  std::fputs(LargePagesNote(options, report).c_str(), stderr);
-  int exitCode = report.errorsFound != 0         ? kExitErrorsFound
-                 : reason == STOP_NO_TEST_MEMORY ? kExitNoTestMemory
-                                                 : kExitNoErrors;
-  if (!options.jsonPath.empty()) {
-    const std::string json = ReportJson(version, options, report);
-    if (jsonToStdout) {
-      std::fputs(json.c_str(), stdout);
-    } else if (!WriteWholeFile(options.jsonPath, json)) {
-      std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s'\n", options.jsonPath.c_str());
-      exitCode = kExitFailure;
-    }
-  }
+  const int exitCode = ReportResult(options, version, reason, report);
   std::fflush(stdout);
   std::fflush(stderr);
   platform::ConsoleStopFinished();
