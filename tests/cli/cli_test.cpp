@@ -219,7 +219,8 @@ TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {
     EXPECT_GT(std::stoi(JsonNumber(json, "largePagesMb")), 8) << json;
     EXPECT_EQ(companion.Err().find("No large pages"), std::string::npos) << companion.Err();
   }
-#if !defined(__SANITIZE_ADDRESS__)  // which turns mlock into nothing
+// The sanitizers' runtimes turn mlock into nothing.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   if (geteuid() == 0) {
     EXPECT_EQ(JsonNumber(json, "lockedMb"), "16") << json;
   }
