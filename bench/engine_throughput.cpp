@@ -1,20 +1,20 @@
-// How close the test workers come to the machine's limit for their access pattern.
-// For shares of 64 MB and 1 GiB (and 4 GiB when there is the memory for two), and for
-// each method, it prints in one run:
+// How close the test workers come to the machine's limit for their access pattern, on
+// each kind of page, and which kind each method is faster on. For shares of 256 MB and
+// 1 GiB (and 4 GiB when there is the memory for two), for each method, with one worker
+// and with two, it prints in one run:
 //   - the real workers' rate (CreateMemTest, Start, iterations per second after each
-//     worker's first cycle), with one worker and with two;
+//     worker's first cycle), once on 4 KiB pages and once on 2 MiB pages;
 //   - a limit kernel's rate: the same access pattern (random: uniformly random indexes;
 //     shuffling: the worker's own block order and the same sweep; sweeping: a stream
 //     through both buffers in address order, a block at a time, compared, written and
 //     compared again) with a trivially cheap index and value generator, at the best of a
 //     few prefetch distances (and, for shuffling, of a few paces), on one thread and on
 //     two threads at once;
-//   - the ratios: one worker against the kernel on one thread, two workers against the
-//     kernel on two threads.
-// Each kernel runs over both page kinds: over 2 MiB pages and over 4 KiB pages, so the
-// table shows both what the workers leave of their pages' limit and what large pages
-// buy. Where the workers get no large pages (under Wine, say), the kernel runs over
-// their 4 KiB pages only.
+//   - the ratios: the workers against the kernel over the same pages, on as many threads;
+//   - the kind of page the workers ask for by default (IMemTestImpl::PagesFor), and how
+//     fast they are on it against the other kind: at least 0.9 is the aim.
+// Where the workers get no large pages (under Wine, say), everything runs over 4 KiB
+// pages only.
 //
 // The kernel runs on the workers' own buffers, on the workers' own threads, between
 // their cycles: all workers finish a cycle, all run the kernel for as many iterations,
@@ -55,6 +55,7 @@
 #include "engine/mem_test_shuffle.h"
 #include "engine/mem_test_sweep.h"
 #include "platform/pages.h"
+#include "random/vector_width.h"
 
 namespace {
 
@@ -258,7 +259,8 @@ class Kernel {
   // finds the words the other has just left in the caches.
   std::uint64_t m_position = m_words / 2;
   WordLanes m_streamValue{1, 2, 3, 4};
-  const StreamBlockFunction m_streamBlock = HasAvx2() ? &StreamBlockAvx2 : &StreamBlockBaseline;
+  const StreamBlockFunction m_streamBlock =
+      ProcessorVectorWidth() >= VectorWidth::Avx2 ? &StreamBlockAvx2 : &StreamBlockBaseline;
   State m_state;
   std::uint64_t m_mismatches = 0;
 };
@@ -312,6 +314,7 @@ struct Rates {
   double workers = 0;       // iterations per second, all workers together
   double largeKernels = 0;  // likewise, of the best variant over 2 MiB pages; 0 when none
   double smallKernels = 0;  // likewise, over 4 KiB pages
+  bool largePages = false;  // the workers' own buffers were on 2 MiB pages
 };
 
 // A pair of buffers on 4 KiB pages for a kernel of its own, filled, so that no phase
@@ -389,6 +392,7 @@ class SideBySide {
     }
     if (!m_done) return {};
     Rates rates;
+    rates.largePages = m_largePages;
     rates.workers = m_iterations * m_count / m_fastestCycle;
     const std::size_t variants = m_variants.size();
     for (std::size_t slot = 0; slot < m_fastestKernel.size(); ++slot) {
@@ -530,6 +534,42 @@ class SideBySide {
 
 constexpr const char* kMethodNames[] = {"random", "shuffling", "sweeping"};
 
+// The kind of page the method's workers ask for by default for `share`.
+bool DefaultIsLarge(std::int32_t method, std::uint64_t share) {
+  IMemTest* worker = nullptr;
+  if (::Failed(CreateCompanionMemTest(method, worker))) return false;
+  const bool large =
+      static_cast<IMemTestImpl*>(worker)->PagesFor(share) == platform::PageKind::Large;
+  worker->Release();
+  return large;
+}
+
+Rates MeasureOn(PageChoice pages, std::int32_t method, std::uint64_t share, int count) {
+  g_pageChoice = pages;
+  return SideBySide(method, share, count).Measure();
+}
+
+// One line of the table: the workers and kernels over each kind of page, and the
+// default kind against the other.
+std::string MeasureLine(std::int32_t method, std::uint64_t share, int count) {
+  const Rates large = MeasureOn(PageChoice::Large, method, share, count);
+  const Rates small = MeasureOn(PageChoice::Normal, method, share, count);
+  // Each rate is its fastest phase's: two runs over the same kind both count.
+  const double smallWorkers =
+      large.largePages ? small.workers : std::max(small.workers, large.workers);
+  const double smallKernels = std::max(small.smallKernels, large.smallKernels);
+  std::string line = Format("%-9s %4llu MB %4d ", kMethodNames[method],
+                            static_cast<unsigned long long>(share >> 20), count);
+  line += Format("  %6.1f %6.1f %5.2f", smallWorkers / 1e6, smallKernels / 1e6,
+                 smallWorkers / smallKernels);
+  if (!large.largePages) return line + Format("  %6s %6s %5s  %7s", "-", "-", "-", "4 KiB");
+  line += Format("  %6.1f %6.1f %5.2f", large.workers / 1e6, large.largeKernels / 1e6,
+                 large.workers / large.largeKernels);
+  const bool defaultLarge = DefaultIsLarge(method, share);
+  const double ratio = defaultLarge ? large.workers / smallWorkers : smallWorkers / large.workers;
+  return line + Format("  %7s %5.2f", defaultLarge ? "2 MiB" : "4 KiB", ratio);
+}
+
 }  // namespace
 
 // Measures the methods named on the command line, or all of them.
@@ -547,28 +587,20 @@ int main(int argc, char** argv) {
   }
   if (methods.empty()) methods = {kMemTestRandom, kMemTestShuffle, kMemTestSweep};
 
-  std::vector<std::uint64_t> shares = {64ull << 20, 1ull << 30};
+  std::vector<std::uint64_t> shares = {256ull << 20, 1ull << 30};
   // Two workers of 4 GiB each, with room to spare.
   if (GetPhysicalMemoryMb() >= 2 * 4096 + 2048) shares.push_back(4ull << 30);
 
-  std::printf("%-9s %7s  %6s %6s %5s %6s %5s  %6s %6s %5s %6s %5s   (M iterations/s)\n", "", "", "",
-              "4 KiB", "", "2 MiB", "", "", "4 KiB", "", "2 MiB", "");
-  std::printf("%-9s %7s  %6s %6s %5s %6s %5s  %6s %6s %5s %6s %5s\n", "method", "share", "worker",
-              "kernel", "ratio", "kernel", "ratio", "2 wkrs", "kernel", "ratio", "kernel", "ratio");
+  std::printf("%-9s %7s %4s   %20s   %20s   %13s   (M iterations/s)\n", "", "", "",
+              "on 4 KiB pages", "on 2 MiB pages", "default");
+  std::printf("%-9s %7s %4s   %6s %6s %5s  %6s %6s %5s  %7s %5s\n", "method", "share", "wkrs",
+              "worker", "kernel", "ratio", "worker", "kernel", "ratio", "pages", "ratio");
   for (const std::uint64_t share : shares) {
     for (const std::int32_t method : methods) {
-      std::string line = Format("%-9s %4llu MB", kMethodNames[method],
-                                static_cast<unsigned long long>(share >> 20));
       for (const int count : {1, 2}) {
-        const Rates rates = SideBySide(method, share, count).Measure();
-        line += Format("  %6.1f", rates.workers / 1e6);
-        for (const double kernels : {rates.smallKernels, rates.largeKernels}) {
-          line += kernels > 0 ? Format(" %6.1f %5.2f", kernels / 1e6, rates.workers / kernels)
-                              : Format(" %6s %5s", "-", "-");
-        }
+        std::printf("%s\n", MeasureLine(method, share, count).c_str());
+        std::fflush(stdout);
       }
-      std::printf("%s\n", line.c_str());
-      std::fflush(stdout);
     }
   }
   return 0;

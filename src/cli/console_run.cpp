@@ -131,6 +131,7 @@ void FinishRun(const CliOptions& options, std::uint16_t reason, const OnError& k
   report.workersAsked = run.threadsAsked();
   report.workersStarted = run.workersTesting();
   const MemTestPages pages = run.TestMemoryPages();
+  report.askedLargePages = pages.askedLargeBytes != 0;
   report.largePagesMb = (pages.largeBytes + (1 << 19)) >> 20;
   report.lockedMb = (pages.lockedBytes + (1 << 19)) >> 20;
   run.ReleaseWorkers();
@@ -164,7 +165,7 @@ bool WriteJson(const CliOptions& options, const std::string& version, const RunR
 int ReportResult(const CliOptions& options, const std::string& version, std::uint16_t reason,
                  const RunReport& report) {
   std::fputs(SummaryText(report).c_str(), JsonToStdout(options) ? stderr : stdout);
-  std::fputs(LargePagesNote(options, report).c_str(), stderr);
+  std::fputs(LargePagesNote(report).c_str(), stderr);
   if (!WriteJson(options, version, report)) return kExitFailure;
   if (report.errorsFound != 0) return kExitErrorsFound;
   return reason == STOP_NO_TEST_MEMORY ? kExitNoTestMemory : kExitNoErrors;
@@ -180,7 +181,7 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
   report.availableMb = availableMb;
   report.start = platform::ReadLocalTime();
   const auto started = std::chrono::steady_clock::now();
-  g_largePages = options.largePages;
+  g_pageChoice = options.largePages ? PageChoice::Faster : PageChoice::Normal;
   RunSession run(CreateCompanionMemTest, platform::ReadLocalTime);
   StartRun(options, availableMb, run);
 

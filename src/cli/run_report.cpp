@@ -99,8 +99,8 @@ std::string ErrorLine(std::uint32_t number, const LocatedError& record) {
   return line;
 }
 
-std::string LargePagesNote(const CliOptions& options, const RunReport& report) {
-  if (!options.largePages || report.workersStarted == 0 || report.largePagesMb != 0) return "";
+std::string LargePagesNote(const RunReport& report) {
+  if (!report.askedLargePages || report.largePagesMb != 0) return "";
   return "No large pages could be had: the memory was tested on normal pages.\n";
 }
 

@@ -16,6 +16,7 @@ struct RunReport {
   platform::LocalTime finish{};
   std::uint32_t workersAsked = 0;
   std::uint32_t workersStarted = 0;  // and testing: those that got their memory
+  bool askedLargePages = false;      // some of their memory was asked for on large pages
   std::uint64_t largePagesMb = 0;    // of their memory, on large pages
   std::uint64_t lockedMb = 0;        // of their memory, locked in RAM
   std::uint32_t errorsFound = 0;
@@ -43,7 +44,7 @@ std::string ErrorLine(std::uint32_t number, const LocatedError& record);
 
 // The note that no large pages could be had, when they were asked for and the memory of
 // every worker testing is on normal pages; else empty.
-std::string LargePagesNote(const CliOptions& options, const RunReport& report);
+std::string LargePagesNote(const RunReport& report);
 
 // One JSON object of the program's version, the run's parameters and its result.
 std::string ReportJson(const std::string& version, const CliOptions& options,

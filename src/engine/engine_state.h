@@ -25,8 +25,12 @@ inline std::atomic<std::int32_t> g_cycleCount{0};
 inline std::atomic<std::uint64_t> g_failMask{0};
 // Error records that were found but could not be queued for lack of memory.
 inline std::atomic<std::uint64_t> g_lostErrorRecords{0};
-// Whether workers ask for large pages for their buffers (and lock them in RAM where
-// the process may); the front ends set it before they start a run.
-inline std::atomic<bool> g_largePages{true};
+// Which pages the workers ask for; the front ends set it before they start a run.
+enum class PageChoice : std::uint8_t {
+  Normal,  // small pages only
+  Faster,  // the kind the method runs faster on for its share (IMemTestImpl::PagesFor)
+  Large,   // large pages wherever the system gives them, whatever the method
+};
+inline std::atomic<PageChoice> g_pageChoice{PageChoice::Faster};
 // Guards every error queue and the updates of g_failMask.
 inline std::mutex g_errorLock;

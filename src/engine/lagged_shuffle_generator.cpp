@@ -160,12 +160,12 @@ static_assert(sizeof(Slot) == 16 && offsetof(Slot, next) == 0 && offsetof(Slot, 
 
 }  // namespace
 
-LaggedShuffleGenerator::LaggedShuffleGenerator(bool avx512f)
+LaggedShuffleGenerator::LaggedShuffleGenerator(VectorWidth width)
     : m_lag{},
       m_records{},
       m_slots{},
-      m_drawFirst(avx512f ? &DrawFirstPartAvx512 : &DrawFirstPartScalar),
-      m_drawSecond(avx512f ? &DrawSecondPartAvx512 : &DrawSecondPartScalar) {}
+      m_drawFirst(width == VectorWidth::Avx512 ? &DrawFirstPartAvx512 : &DrawFirstPartScalar),
+      m_drawSecond(width == VectorWidth::Avx512 ? &DrawSecondPartAvx512 : &DrawSecondPartScalar) {}
 
 void LaggedShuffleGenerator::Load(const std::uint64_t* entry, std::uint64_t lastOutput) {
   // Step i of the period before wrote entry 53 - i.

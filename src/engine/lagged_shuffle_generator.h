@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "platform/cache_line.h"
+#include "random/vector_width.h"
 
 class alignas(platform::kCacheLineBytes) LaggedShuffleGenerator {
  public:
@@ -39,8 +40,8 @@ class alignas(platform::kCacheLineBytes) LaggedShuffleGenerator {
     std::uint64_t value;
   };
 
-  // `avx512f`: the processor has AVX-512F, and the parts are drawn in 512-bit vectors.
-  explicit LaggedShuffleGenerator(bool avx512f);
+  // At VectorWidth::Avx512 the parts are drawn in 512-bit vectors, else a word at a time.
+  explicit LaggedShuffleGenerator(VectorWidth width);
   // The slots link to each other: the generator stays where it was made.
   LaggedShuffleGenerator(const LaggedShuffleGenerator&) = delete;
   LaggedShuffleGenerator& operator=(const LaggedShuffleGenerator&) = delete;

@@ -56,8 +56,9 @@ enum class MemTestState : std::int32_t {
 
 // How a worker's buffers are backed, both together, as filled.
 struct MemTestPages {
-  std::uint64_t largeBytes = 0;   // on large pages
-  std::uint64_t lockedBytes = 0;  // locked in RAM
+  std::uint64_t askedLargeBytes = 0;  // asked for on large pages
+  std::uint64_t largeBytes = 0;       // on large pages
+  std::uint64_t lockedBytes = 0;      // locked in RAM
 };
 
 struct MemTestStatus {

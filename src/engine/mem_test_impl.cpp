@@ -3,20 +3,30 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/pages.h"
-
 namespace {
 
 constexpr std::uint64_t kFillValue = 0x55;
 
 }  // namespace
 
+platform::PageKind IMemTestImpl::PagesFor(std::uint64_t) const {
+  return platform::PageKind::Large;
+}
+
 HRESULT IMemTestImpl::AllocateBuffers() {
   const std::uint64_t words = m_memorySize / kBytesPerMirroredWord;
   const std::uint64_t bytes = words * sizeof(std::uint64_t);
-  const platform::PageKind kind = g_largePages.load(std::memory_order_relaxed)
-                                      ? platform::PageKind::Large
-                                      : platform::PageKind::Normal;
+  platform::PageKind kind = platform::PageKind::Large;
+  switch (g_pageChoice.load(std::memory_order_relaxed)) {
+    case PageChoice::Normal:
+      kind = platform::PageKind::Normal;
+      break;
+    case PageChoice::Faster:
+      kind = PagesFor(m_memorySize);
+      break;
+    case PageChoice::Large:
+      break;
+  }
   void* pages = nullptr;
   HRESULT result = platform::AllocatePages(bytes, false, kind, pages);
   if (Failed(result)) return result;
@@ -33,7 +43,8 @@ HRESULT IMemTestImpl::AllocateBuffers() {
   // Huge pages are made as the words are first touched: measured once all are.
   const platform::PageBacking a = platform::MeasurePages(m_bufferA, bytes);
   const platform::PageBacking b = platform::MeasurePages(m_bufferB, bytes);
-  m_pages = {a.largeBytes + b.largeBytes, a.lockedBytes + b.lockedBytes};
+  const std::uint64_t asked = kind == platform::PageKind::Large ? 2 * bytes : 0;
+  m_pages = {asked, a.largeBytes + b.largeBytes, a.lockedBytes + b.lockedBytes};
   return S_OK;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/error_queue.h"
 #include "engine/mem_test.h"
 #include "platform/cache_line.h"
+#include "platform/pages.h"
 #include "platform/stop_signal.h"
 #include "platform/thread.h"
 #include "random/random.h"
@@ -24,6 +25,11 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   bool GetNextError(MemTestError& error) override;
   void Release() override;
   MemTestStatus GetStatus() const override;
+
+  // The page kind this method runs faster on over a share of memorySize bytes, which the
+  // workers ask for under PageChoice::Faster: large pages, unless the method says
+  // otherwise.
+  virtual platform::PageKind PagesFor(std::uint64_t memorySize) const;
 
   // Iterations per cycle for a share of memorySize bytes.
   static std::uint32_t CycleIterationsFor(std::uint64_t memorySize) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "random/word_lanes.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ void CMemTestRandom::SeedGenerator(std::string_view seedText) {
   m_aheadDrawn = false;
 }
 
-CMemTestRandom::CMemTestRandom() : m_generator(HasAvx512f()) {}
+CMemTestRandom::CMemTestRandom(VectorWidth width) : m_generator(width) {}
 
 std::uint64_t CMemTestRandom::Next() {
   std::uint64_t* const entry = m_generatorTable.data();

@@ -34,7 +34,8 @@
 
 class CMemTestRandom final : public IMemTestImpl {
  public:
-  CMemTestRandom();
+  // The generator's fast form runs in vectors of `width`, which the processor must have.
+  explicit CMemTestRandom(VectorWidth width = ProcessorVectorWidth());
 
   HRESULT RunCycle() override;
   HRESULT Prepare() override;

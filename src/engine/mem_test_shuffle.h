@@ -20,6 +20,15 @@
 // iteration only takes the next one and tests for nothing but its pass's end. Where the
 // processor runs the conflicting lines faster with the stores held back, a PaceTuner
 // finds how far.
+//
+// Its pages: a pass visits one line in each block of both buffers, the same lines for
+// eight passes. On 4 KiB pages those lines lie in physical pages scattered at random,
+// and so over many sets of the second-level cache; on 2 MiB pages a stride of a power of
+// two puts them all into one set, where they evict each other. From a share of 2 GiB
+// the translation of 4 KiB pages costs more than that: each pass then needs 512 page
+// table entries that the caches no longer hold. So below 2 GiB the worker asks for
+// 4 KiB pages, from there for 2 MiB ones: 1.2-1.3 times faster each way, where the
+// wrong kind loses (bench/).
 
 #include "engine/mem_test_impl.h"
 #include "engine/pace_tuner.h"
@@ -27,11 +36,16 @@
 
 class CMemTestShuffle final : public IMemTestImpl {
  public:
-  // Creates the worker's Mersenne Twister; without one Prepare fails later.
-  CMemTestShuffle();
+  // Creates the worker's Mersenne Twister, drawing in vectors of `width`, which the
+  // processor must have; without one Prepare fails later.
+  explicit CMemTestShuffle(VectorWidth width = ProcessorVectorWidth());
 
   HRESULT RunCycle() override;
   HRESULT Prepare() override;
+  platform::PageKind PagesFor(std::uint64_t memorySize) const override;
+
+  // The smallest share that runs faster on large pages.
+  static constexpr std::uint64_t kLargePagesFromShare = std::uint64_t{2} << 30;
 
   // What Prepare does with the time-stamp counter as `seed`, for a share of memoryBytes:
   // seeds the source, shuffles the block table and starts the first pass. E_FAIL without

@@ -48,7 +48,7 @@ HRESULT CMemTestSweep::Prepare() {
   if (m_memorySize / kBytesPerMirroredWord == 0) return E_INVALIDARG;
   m_values.Seed(platform::ReadTimeStampCounter());
   m_position = 0;
-  m_rewriteBlock = HasAvx2() ? &RewriteBlockAvx2 : &RewriteBlockBaseline;
+  m_rewriteBlock = m_width >= VectorWidth::Avx2 ? &RewriteBlockAvx2 : &RewriteBlockBaseline;
   g_cycleIterations.store(CycleIterationsFor(m_memorySize), std::memory_order_relaxed);
   return S_OK;
 }

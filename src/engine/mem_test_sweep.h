@@ -27,6 +27,7 @@
 
 #include "engine/mem_test_impl.h"
 #include "engine/sweep_values.h"
+#include "random/vector_width.h"
 
 class CMemTestSweep final : public IMemTestImpl {
  public:
@@ -42,15 +43,20 @@ class CMemTestSweep final : public IMemTestImpl {
   using RewriteBlock = BlockOutcome (*)(std::uint64_t* a, std::uint64_t* b, std::uint64_t n,
                                         bool prefetch, SweepValues& values);
 
+  // The block's work runs in 256-bit vectors when `width`, which the processor must
+  // have, is at least VectorWidth::Avx2.
+  explicit CMemTestSweep(VectorWidth width = ProcessorVectorWidth()) : m_width(width) {}
+
   HRESULT RunCycle() override;
   // Seeds the values from the time-stamp counter, starts at word 0, and picks the fast
-  // path for the processor. E_INVALIDARG for a share too small to hold a word.
+  // path for the worker's vector width. E_INVALIDARG for a share too small to hold a word.
   HRESULT Prepare() override;
 
   // Test seam, on the worker's thread: the values go on as the stream of `seed`.
   void Seed(std::uint64_t seed) { m_values.Seed(seed); }
 
  private:
+  VectorWidth m_width;
   std::uint64_t m_position = 0;  // the next word to visit
   SweepValues m_values{};
   RewriteBlock m_rewriteBlock = nullptr;

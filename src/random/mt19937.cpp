@@ -82,14 +82,12 @@ void DrawRangeBaseline(std::uint64_t* state, int from, int to, std::uint64_t* ou
   DrawRange<WordOctet>(state, from, to, out);
 }
 
-using DrawRangeFunction = void (*)(std::uint64_t*, int, int, std::uint64_t*);
-
-DrawRangeFunction DrawRangeForThisProcessor() {
-  if (HasAvx512f()) return &DrawRangeAvx512;
-  return HasAvx2() ? &DrawRangeAvx2 : &DrawRangeBaseline;
-}
-
 }  // namespace
+
+CMT19937::CMT19937(VectorWidth width)
+    : m_drawRange(width == VectorWidth::Avx512 ? &DrawRangeAvx512
+                  : width == VectorWidth::Avx2 ? &DrawRangeAvx2
+                                               : &DrawRangeBaseline) {}
 
 HRESULT CMT19937::Seed(std::uint64_t seed) {
   m_state[0] = seed;
@@ -136,11 +134,10 @@ void CMT19937::Refill() {
 }
 
 void CMT19937::DrawWords(std::uint64_t* out, int count) {
-  static const DrawRangeFunction drawRange = DrawRangeForThisProcessor();
   while (count > 0) {
     if (m_position >= kN) Refill();
     const int n = std::min(count, kN - m_position);
-    drawRange(m_state.data(), m_position, m_position + n, out);
+    m_drawRange(m_state.data(), m_position, m_position + n, out);
     m_position += n;
     out += n;
     count -= n;

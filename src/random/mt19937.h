@@ -6,12 +6,16 @@
 
 #include "platform/cache_line.h"
 #include "random/random_impl.h"
+#include "random/vector_width.h"
 
 // Aligned to a cache line: every draw writes the position, and the sources of two test
 // workers are made one right after the other.
 class alignas(platform::kCacheLineBytes) CMT19937 final : public IRandomImpl<CMT19937> {
  public:
   static constexpr int kStateWords = 312;
+
+  // DrawWords runs in vectors of `width`, which the processor must have.
+  explicit CMT19937(VectorWidth width = ProcessorVectorWidth());
 
   // The published seeding by one value. Always S_OK.
   HRESULT Seed(std::uint64_t seed) override;
@@ -35,7 +39,9 @@ class alignas(platform::kCacheLineBytes) CMT19937 final : public IRandomImpl<CMT
 
   // The next `count` draws, into `out`: the same outputs as as many Draws, but the state
   // words are twisted and tempered a vector of words at a time wherever whole vectors
-  // fit, so that a test worker that draws ahead pays a fraction of a Draw per value.
+  // fit, so that a test worker that draws ahead pays a fraction of a Draw per value. The
+  // plain version is Draw; MT19937.WordsDrawnAtOnceContinueTheSingleDraws in
+  // tests/random/mt19937_test.cpp holds every width to it.
   void DrawWords(std::uint64_t* out, int count);
 
   // The published recurrence and tempering, in place, for one word or for lanes of words
@@ -68,6 +74,10 @@ class alignas(platform::kCacheLineBytes) CMT19937 final : public IRandomImpl<CMT
   // Seeds an unseeded generator and starts a round of the state.
   void Refill();
 
+  // Twists words [from, to) of the state's round and tempers them into out.
+  using DrawRange = void (*)(std::uint64_t* state, int from, int to, std::uint64_t* out);
+
   std::array<std::uint64_t, kStateWords> m_state{};
   std::int32_t m_position = kUnseeded;
+  DrawRange m_drawRange;
 };

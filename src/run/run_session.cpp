@@ -104,6 +104,7 @@ MemTestPages RunSession::TestMemoryPages() const {
   MemTestPages sum;
   for (const Worker& worker : m_workers) {
     const MemTestPages pages = worker->GetStatus().pages;
+    sum.askedLargeBytes += pages.askedLargeBytes;
     sum.largeBytes += pages.largeBytes;
     sum.lockedBytes += pages.lockedBytes;
   }

@@ -126,7 +126,7 @@ bool CMainDlg::OnInitDialog() {
   params.hideWhenMinimized = settings.hideWhenMinimized;
   m_controller.flashOnError = settings.flashOnError;
   m_controller.cycleDelayMs = settings.cycleDelayMs;
-  g_largePages = settings.largePages;
+  g_pageChoice = settings.largePages ? PageChoice::Faster : PageChoice::Normal;
   modalOpen = false;
   useThemes = settings.useThemes;
   allowCompact = settings.allowCompact;

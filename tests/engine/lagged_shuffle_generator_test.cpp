@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "literal_random.h"
-#include "random/word_lanes.h"
+#include "support/vector_widths.h"
 
 namespace {
 
@@ -14,15 +14,13 @@ namespace {
 // parts, from the first period after the seeding and from a later one: the parts, the
 // entry that the lag ring and the shuffle buffer share, and the links that every
 // difference is parked with.
-class LaggedShuffleGeneratorDrawing : public testing::TestWithParam<bool> {};
+class LaggedShuffleGeneratorDrawing : public testing::TestWithParam<VectorWidth> {};
 
 TEST_P(LaggedShuffleGeneratorDrawing, GivesTheLiteralOutputsFromAnyPeriodStart) {
-  const bool avx512f = GetParam();
-  if (avx512f && !HasAvx512f()) GTEST_SKIP() << "no 512-bit vectors here";
   for (const int periodsBefore : {0, 7}) {
     LiteralRandomGenerator literal(1700000000);
     for (int n = 0; n < periodsBefore * LaggedShuffleGenerator::kLagRing; ++n) literal.Next();
-    auto generator = std::make_unique<LaggedShuffleGenerator>(avx512f);
+    auto generator = std::make_unique<LaggedShuffleGenerator>(GetParam());
     generator->Load(literal.Table(), literal.LastOutput());
     // In pairs, as a cycle draws them, with a single output now and then to shift them.
     for (int n = 0; n < 500'000; ++n) {
@@ -37,9 +35,8 @@ TEST_P(LaggedShuffleGeneratorDrawing, GivesTheLiteralOutputsFromAnyPeriodStart) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, LaggedShuffleGeneratorDrawing, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Avx512" : "Scalar";
-                         });
+INSTANTIATE_TEST_SUITE_P(Widths, LaggedShuffleGeneratorDrawing,
+                         testing::ValuesIn(test_support::RunnableVectorWidths()),
+                         test_support::VectorWidthTestName);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The production worker, on its own thread, against a literal transcription of each
 // method: over several cycles, with a fault planted between cycles (so g_failMask
 // changes in the middle of the next one) and a last cycle cut short by Release, both
-// buffers and the error records must come out word for word as the transcription's.
-// This is what keeps any tuning of the hot loops honest.
+// buffers and the error records must come out word for word as the transcription's, on
+// either kind of page and at every vector width the processor has. This is what keeps
+// any tuning of the hot loops honest.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "literal_random.h"
 #include "random/mt19937.h"
 #include "support/huge_pages.h"
+#include "support/vector_widths.h"
 #include "worker_support.h"
 
 namespace {
@@ -31,7 +33,8 @@ using namespace test_support;
 // method it leaves three words beyond its 64 blocks of 16,384 words, so that one cycle
 // is one sweep and visits every word once.
 constexpr std::uint64_t kShare = (16u << 20) + 3 * kBytesPerMirroredWord;
-constexpr std::uint64_t kWords = kShare / kBytesPerMirroredWord;
+// The smallest share of the shuffle method's 256 blocks, with words beyond them too.
+constexpr std::uint64_t kShare256Blocks = (256u << 20) + 5 * kBytesPerMirroredWord;
 constexpr std::uint32_t kSeedSeconds = 1700000000;
 constexpr std::uint64_t kShuffleSeed = 0x5EED5EED5EEDull;
 constexpr std::uint64_t kSweepSeed = 0x5EEDC0DE;
@@ -44,37 +47,39 @@ constexpr std::uint32_t kCutCycleIterations = 256 * 0x100000;
 // The random method, from its seeding on.
 class LiteralRandom {
  public:
-  LiteralRandom() {
+  explicit LiteralRandom(std::uint64_t share) : m_words(share / kBytesPerMirroredWord) {
     for (int n = 0; n < kRandomOutputsBefore; ++n) m_generator.Next();
   }
 
-  std::uint64_t Index() { return m_generator.Next() % kWords; }
+  std::uint64_t Index() { return m_generator.Next() % m_words; }
   std::uint64_t Value() { return m_generator.Next(); }
 
  private:
+  std::uint64_t m_words;
   LiteralRandomGenerator m_generator{kSeedSeconds};
 };
 
 // The shuffle method: the inside-out block shuffle, then the sweep.
 class LiteralShuffle {
  public:
-  LiteralShuffle() {
+  explicit LiteralShuffle(std::uint64_t share) : m_share(share) {
     m_source->Seed(kShuffleSeed);
-    const std::uint64_t stride = kShare / (64 * kBytesPerMirroredWord);
+    const std::uint64_t blocks = share < 0x10000000 ? 64 : 256;
+    const std::uint64_t stride = share / (blocks * kBytesPerMirroredWord);
     m_table.push_back(0);
-    for (std::uint64_t i = 1; i < 64; ++i) {
+    for (std::uint64_t i = 1; i < blocks; ++i) {
       m_table.push_back(i * stride);
       const std::uint64_t j = m_source->GetInt(RandomKind::Int31) % i;
       std::swap(m_table[i], m_table[j]);
     }
-    m_blocksLeft = 64;
+    m_blocksLeft = blocks;
   }
 
   std::uint64_t Index() {
     if (m_blocksLeft == 0) {
       m_blocksLeft = m_table.size();
       m_offset += 1;
-      if (m_offset == kShare / (m_table.size() * kBytesPerMirroredWord)) m_offset = 0;
+      if (m_offset == m_share / (m_table.size() * kBytesPerMirroredWord)) m_offset = 0;
     }
     m_blocksLeft -= 1;
     return m_offset + m_table[m_blocksLeft];
@@ -86,7 +91,8 @@ class LiteralShuffle {
   struct Deleter {
     void operator()(CMT19937* source) const { source->Release(); }
   };
-  std::unique_ptr<CMT19937, Deleter> m_source{new CMT19937};
+  std::uint64_t m_share;
+  std::unique_ptr<CMT19937, Deleter> m_source{new CMT19937(VectorWidth::Baseline)};
   std::vector<std::uint64_t> m_table;
   std::uint64_t m_blocksLeft = 0;
   std::uint64_t m_offset = 0;
@@ -97,7 +103,9 @@ class LiteralShuffle {
 // seeded with SplitMix64 outputs 4g to 4g + 3.
 class LiteralSweep {
  public:
-  LiteralSweep() {
+  explicit LiteralSweep(std::uint64_t share)
+      : m_words(share / kBytesPerMirroredWord),
+        m_position(IMemTestImpl::CycleIterationsFor(share) % m_words) {
     std::uint64_t seed = kSweepSeed;
     for (auto& state : m_states) {
       for (std::uint64_t& word : state) {
@@ -111,7 +119,7 @@ class LiteralSweep {
 
   std::uint64_t Index() {
     const std::uint64_t i = m_position;
-    m_position = (m_position + 1) % kWords;
+    m_position = (m_position + 1) % m_words;
     return i;
   }
 
@@ -129,7 +137,8 @@ class LiteralSweep {
   }
 
  private:
-  std::uint64_t m_position = IMemTestImpl::CycleIterationsFor(kShare) % kWords;
+  std::uint64_t m_words;
+  std::uint64_t m_position;
   std::uint64_t m_states[4][4];
   std::uint64_t m_drawn = 0;
 };
@@ -286,11 +295,12 @@ std::optional<std::uint32_t> MatchCutCycle(Reference& reference, Method& method,
 // whether the mask was read after the first comparison. The second goes to the first
 // word of the fourth cycle, so that even a cycle cut short early finds it.
 template <class Method>
-std::pair<std::uint64_t, std::uint64_t> PlantIndexes(std::uint32_t fullCycle) {
-  Method method;
+std::pair<std::uint64_t, std::uint64_t> PlantIndexes(std::uint64_t share, std::uint32_t fullCycle) {
+  Method method(share);
   for (std::uint32_t n = 0; n < fullCycle; ++n) method.Index(), method.Value();
-  std::vector<std::uint32_t> visits(kWords);
-  std::vector<std::uint32_t> when(kWords);
+  const std::uint64_t words = share / kBytesPerMirroredWord;
+  std::vector<std::uint32_t> visits(words);
+  std::vector<std::uint32_t> when(words);
   for (std::uint32_t n = 0; n < fullCycle; ++n) {
     const std::uint64_t i = method.Index();
     method.Value();
@@ -299,7 +309,7 @@ std::pair<std::uint64_t, std::uint64_t> PlantIndexes(std::uint32_t fullCycle) {
   }
   std::uint64_t midCycle = 0;
   std::uint32_t distance = fullCycle;
-  for (std::uint64_t w = 0; w < kWords; ++w) {
+  for (std::uint64_t w = 0; w < words; ++w) {
     const std::uint32_t from =
         when[w] > fullCycle / 2 ? when[w] - fullCycle / 2 : fullCycle / 2 - when[w];
     if (visits[w] == 1 && from < distance) {
@@ -310,35 +320,36 @@ std::pair<std::uint64_t, std::uint64_t> PlantIndexes(std::uint32_t fullCycle) {
   return {midCycle, method.Index()};
 }
 
-// `iterationsRun`, when given, receives the iterations the worker ran after the reseed,
-// up to the end of the cycle cut short by Release.
+// The worker `worker` runs a share of `share` bytes; `iterationsRun`, when given,
+// receives the iterations it ran after the reseed, up to the end of the cycle cut short
+// by Release.
 template <class Method>
-void CheckAgainstTranscription(std::int32_t methodIndex, std::function<void(IMemTest&)> reseed,
+void CheckAgainstTranscription(Worker worker, std::uint64_t share,
+                               std::function<void(IMemTest&)> reseed,
                                std::uint64_t* iterationsRun = nullptr) {
-  const std::uint32_t fullCycle = IMemTestImpl::CycleIterationsFor(kShare);
-  const auto [midCycle, early] = PlantIndexes<Method>(fullCycle);
-  Worker worker = MakeWorker(methodIndex);
+  const std::uint32_t fullCycle = IMemTestImpl::CycleIterationsFor(share);
+  const auto [midCycle, early] = PlantIndexes<Method>(share, fullCycle);
   ASSERT_TRUE(worker);
   CycleRecorder recorder(
       *worker, [&, raw = worker.get()] { reseed(*raw); }, midCycle, early);
   Impl(worker).SetCycleHook(&CycleRecorder::Hook, &recorder);
   const std::int32_t cyclesBefore = Cycles();
-  ASSERT_EQ(worker->Start(kShare, 0, false), S_OK);
+  ASSERT_EQ(worker->Start(share, 0, false), S_OK);
   ASSERT_TRUE(WaitUntil([&] { return recorder.ReadyForRelease(); }));
   const MemTestPages pages = worker->GetStatus().pages;
   // The worker is in the middle of its next cycle: Release cuts it short.
   worker.reset();
-  if (g_largePages && TransparentHugePagesAdvisable()) {
+  if (pages.askedLargeBytes != 0 && TransparentHugePagesAdvisable()) {
     EXPECT_GT(pages.largeBytes, 0u) << "the buffers are not on huge pages";
   }
   const std::int32_t cyclesCounted = Cycles() - cyclesBefore;
 
-  ASSERT_EQ(recorder.startA.size(), kWords);
+  ASSERT_EQ(recorder.startA.size(), share / kBytesPerMirroredWord);
   ASSERT_EQ(recorder.recordsBeforeStart, 0u);
   ASSERT_GE(recorder.cycles.size(), 3u);
   ASSERT_TRUE(recorder.cycles[0].plantedIndex) << "no free bit left in the mask";
 
-  Method method;
+  Method method(share);
   Reference reference{recorder.startA, recorder.startB, recorder.startMask, {}};
   std::uint32_t cut = 0;
   for (std::size_t c = 0; c < recorder.cycles.size(); ++c) {
@@ -369,30 +380,58 @@ void CheckAgainstTranscription(std::int32_t methodIndex, std::function<void(IMem
 }
 
 // Large pages change where the words live, never which words are visited or what is
-// written: every method is checked on both kinds.
-class WorkerExactness : public testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { g_largePages = GetParam(); }
-  void TearDown() override { g_largePages = true; }
+// written: every method is checked on both kinds, and at each vector width on large
+// pages.
+struct Variant {
+  PageChoice pages;
+  VectorWidth width;
 };
 
-INSTANTIATE_TEST_SUITE_P(Pages, WorkerExactness, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "LargePages" : "NormalPages";
+std::vector<Variant> Variants() {
+  std::vector<Variant> variants = {{PageChoice::Normal, ProcessorVectorWidth()}};
+  for (const VectorWidth width : RunnableVectorWidths())
+    variants.push_back({PageChoice::Large, width});
+  return variants;
+}
+
+class WorkerExactness : public testing::TestWithParam<Variant> {
+ protected:
+  void SetUp() override { g_pageChoice = GetParam().pages; }
+  void TearDown() override { g_pageChoice = PageChoice::Faster; }
+  VectorWidth Width() const { return GetParam().width; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, WorkerExactness, testing::ValuesIn(Variants()),
+                         [](const testing::TestParamInfo<Variant>& info) {
+                           return (info.param.pages == PageChoice::Large ? "LargePages"
+                                                                         : "NormalPages") +
+                                  VectorWidthName(info.param.width);
                          });
 
+void ReseedShuffle(IMemTest& worker, std::uint64_t share) {
+  EXPECT_EQ(static_cast<CMemTestShuffle&>(worker).PrepareBlocks(share, kShuffleSeed), S_OK);
+}
+
 TEST_P(WorkerExactness, RandomMethodIsItsLiteralAlgorithm) {
-  CheckAgainstTranscription<LiteralRandom>(kMemTestRandom, [](IMemTest& worker) {
-    auto& random = static_cast<CMemTestRandom&>(worker);
-    random.SeedGenerator(CMemTestRandom::MakeSeedText(kSeedSeconds));
-    for (int n = 0; n < kRandomOutputsBefore; ++n) random.Next();
-  });
+  CheckAgainstTranscription<LiteralRandom>(
+      Worker(new CMemTestRandom(Width())), kShare, [](IMemTest& worker) {
+        auto& random = static_cast<CMemTestRandom&>(worker);
+        random.SeedGenerator(CMemTestRandom::MakeSeedText(kSeedSeconds));
+        for (int n = 0; n < kRandomOutputsBefore; ++n) random.Next();
+      });
 }
 
 TEST_P(WorkerExactness, ShuffleMethodIsItsLiteralAlgorithm) {
-  CheckAgainstTranscription<LiteralShuffle>(kMemTestShuffle, [](IMemTest& worker) {
-    EXPECT_EQ(static_cast<CMemTestShuffle&>(worker).PrepareBlocks(kShare, kShuffleSeed), S_OK);
-  });
+  CheckAgainstTranscription<LiteralShuffle>(
+      Worker(new CMemTestShuffle(Width())), kShare,
+      [](IMemTest& worker) { ReseedShuffle(worker, kShare); });
+}
+
+// Shares from 256 MiB on sweep 256 blocks, on the pages the method picks for them.
+TEST(WorkerExactnessOfLargeShares, ShuffleMethodIsItsLiteralAlgorithmOver256Blocks) {
+  CheckAgainstTranscription<LiteralShuffle>(
+      Worker(new CMemTestShuffle), kShare256Blocks,
+      [](IMemTest& worker) { ReseedShuffle(worker, kShare256Blocks); });
 }
 
 // The sweep may work a block at a time, but only as fast as its words one by one; and a
@@ -400,12 +439,12 @@ TEST_P(WorkerExactness, ShuffleMethodIsItsLiteralAlgorithm) {
 TEST_P(WorkerExactness, SweepMethodIsItsLiteralAlgorithmAndStopsAtABlocksEnd) {
   std::uint64_t iterations = 0;
   CheckAgainstTranscription<LiteralSweep>(
-      kMemTestSweep, [](IMemTest& worker) { static_cast<CMemTestSweep&>(worker).Seed(kSweepSeed); },
-      &iterations);
+      Worker(new CMemTestSweep(Width())), kShare,
+      [](IMemTest& worker) { static_cast<CMemTestSweep&>(worker).Seed(kSweepSeed); }, &iterations);
   // Where the worker stopped, counted from where the first, unrecorded cycle ended; a
   // Release that came before the cut cycle's first block stops it where it began.
   const std::uint64_t fullCycle = IMemTestImpl::CycleIterationsFor(kShare);
-  const std::uint64_t stop = (fullCycle + iterations) % kWords;
+  const std::uint64_t stop = (fullCycle + iterations) % (kShare / kBytesPerMirroredWord);
   if (iterations % fullCycle != 0) {
     EXPECT_EQ(stop % CMemTestSweep::kBlockWords, 0u) << "stopped at word " << stop;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mem_test_random.h"
+#include "engine/mem_test_shuffle.h"
 #include "worker_support.h"
 
 namespace {
@@ -36,6 +37,30 @@ TEST(Worker, ACycleEnteredWithNoIterationsIsNotCounted) {
     EXPECT_EQ(worker->RunCycle(), S_OK);
   }
   EXPECT_EQ(Cycles(), before);
+}
+
+// The shuffle method runs faster on small pages below its large share, the others on
+// large ones; the front ends' choices override the method's, and every worker reports
+// what it asked for.
+TEST(Worker, AsksForThePagesOfTheChoiceInForce) {
+  const auto asked = [](std::int32_t method, PageChoice choice) {
+    g_pageChoice = choice;
+    Worker worker = MakeWorker(method);
+    EXPECT_EQ(worker->Start(kShare16MiB, 0, false), S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return worker->GetStatus().state == MemTestState::Testing; }));
+    return worker->GetStatus().pages.askedLargeBytes;
+  };
+  EXPECT_EQ(asked(kMemTestRandom, PageChoice::Faster), kShare16MiB);
+  EXPECT_EQ(asked(kMemTestSweep, PageChoice::Faster), kShare16MiB);
+  EXPECT_EQ(asked(kMemTestShuffle, PageChoice::Faster), 0u);
+  EXPECT_EQ(asked(kMemTestShuffle, PageChoice::Large), kShare16MiB);
+  EXPECT_EQ(asked(kMemTestRandom, PageChoice::Normal), 0u);
+  g_pageChoice = PageChoice::Faster;
+  Worker shuffle = MakeWorker(kMemTestShuffle);
+  EXPECT_EQ(Impl(shuffle).PagesFor(CMemTestShuffle::kLargePagesFromShare - 1),
+            platform::PageKind::Normal);
+  EXPECT_EQ(Impl(shuffle).PagesFor(CMemTestShuffle::kLargePagesFromShare),
+            platform::PageKind::Large);
 }
 
 class WorkerOfEachMethod : public testing::TestWithParam<std::int32_t> {};

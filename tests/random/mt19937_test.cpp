@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
+
+#include "support/vector_widths.h"
 
 namespace {
 
@@ -50,12 +53,15 @@ TEST(MT19937, SeedMatchesTheStandardLibrarysEngine) {
   }
 }
 
-// Drawing many words at once gives the same outputs as drawing them one by one,
-// wherever in a round it starts, whether or not it crosses the middle of the state or a
-// round's end, and however the two ways alternate.
-TEST(MT19937, WordsDrawnAtOnceContinueTheSingleDraws) {
+// Drawing many words at once, in vectors of every width the processor has, gives the
+// same outputs as drawing them one by one, wherever in a round it starts, whether or not
+// it crosses the middle of the state or a round's end, and however the two ways alternate.
+class MT19937Widths : public testing::TestWithParam<VectorWidth> {};
+
+TEST_P(MT19937Widths, WordsDrawnAtOnceContinueTheSingleDraws) {
   for (const int singles : {0, 1, 5, 155, 156, 311}) {
-    Source source = MakeSeeded(singles + 11);
+    Source source(new CMT19937(GetParam()));
+    source->Seed(singles + 11);
     std::mt19937_64 reference(singles + 11);
     std::uint64_t words[1000];
     for (const int count : {1, 7, 64, 256, 1000}) {
@@ -64,11 +70,23 @@ TEST(MT19937, WordsDrawnAtOnceContinueTheSingleDraws) {
       for (int i = 0; i < count; ++i) ASSERT_EQ(words[i], reference()) << singles << ", " << i;
     }
   }
-  Source fresh(new CMT19937);
+  Source fresh(new CMT19937(GetParam()));
   std::uint64_t word;
   fresh->DrawWords(&word, 1);
   EXPECT_EQ(word, 14514284786278117030u) << "an unseeded generator starts as seed 5489";
 }
+
+// Under an emulated processor the suite is told which width that processor has: the
+// fast paths must be picked for the widest it runs, not merely for one it survives.
+TEST(VectorWidth, IsTheWidestTheProcessorRuns) {
+  const char* expected = std::getenv("SIEVELINE_EXPECTED_VECTOR_WIDTH");
+  if (expected == nullptr) GTEST_SKIP() << "only known under an emulated processor";
+  EXPECT_EQ(test_support::VectorWidthName(ProcessorVectorWidth()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MT19937Widths,
+                         testing::ValuesIn(test_support::RunnableVectorWidths()),
+                         test_support::VectorWidthTestName);
 
 TEST(MT19937, UnseededGeneratorStartsAsSeed5489) {
   Source fresh(new CMT19937);
