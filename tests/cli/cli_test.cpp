@@ -192,7 +192,8 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":90,"
                 "\"cyclesLimit\":3,\"log\":\"" +
                 escapedLog +
-                "\",\"start\":\"T\",\"finish\":\"T\",\"workersAsked\":1,\"workersStarted\":1,"
+                "\",\"start\":\"T\",\"finish\":\"T\",\"state\":\"finished\",\"updated\":\"T\","
+                "\"workersAsked\":1,\"workersStarted\":1,"
                 "\"largePagesMb\":0,\"lockedMb\":0,\"errorsFound\":0,\"cycles\":" +
                 cycles + ",\"checkedPercent\":" + checked +
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
