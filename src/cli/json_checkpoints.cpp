@@ -7,7 +7,7 @@
 bool JsonCheckpoints::Replace(const std::string& json, Clock::time_point now) {
   // A failed write is tried again at the next drain with errors, or a full interval on.
   m_lastWrite = now;
-  return platform::ReplaceFile(m_path, json.data(), json.size());
+  return platform::ReplaceWholeFile(m_path, json.data(), json.size());
 }
 
 bool JsonCheckpoints::WriteOrReport(const std::string& json, Clock::time_point now) {

@@ -23,6 +23,6 @@ bool FlushFolderOf(const char* path);
 // file beside it (`path` with ".tmp" added), flushes it, renames it over `path` and then,
 // natively, flushes the folder. False when a step fails: `path` then holds the old bytes,
 // or the new ones when only the folder's flush failed.
-bool ReplaceFile(const std::string& path, const char* bytes, std::size_t size);
+bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size);
 
 }  // namespace platform

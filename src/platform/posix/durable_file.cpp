@@ -55,7 +55,7 @@ bool FlushFolderOf(const char* path) {
   return directory.get() >= 0 && fsync(directory.get()) == 0;
 }
 
-bool ReplaceFile(const std::string& path, const char* bytes, std::size_t size) {
+bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size) {
   const std::string fresh = path + ".tmp";
   bool written = false;
   {

@@ -35,7 +35,7 @@ bool FlushFolderOf(const char*) {
   return true;
 }
 
-bool ReplaceFile(const std::string& path, const char* bytes, std::size_t size) {
+bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size) {
   const std::string fresh = path + ".tmp";
   bool written = false;
   {
