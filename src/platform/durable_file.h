@@ -21,7 +21,8 @@ bool FlushFolderOf(const char* path);
 
 // Replaces the file at `path` by `size` bytes, whole or not at all: writes them to a new
 // file beside it (`path` with ".tmp" added), flushes it, renames it over `path` and then,
-// natively, flushes the folder. False when a step fails: `path` then holds the old bytes,
+// natively, flushes the folder. On Windows a reader that holds the file open may delay the
+// rename by up to a tenth of a second. False when a step fails: `path` then holds the old bytes,
 // or the new ones when only the folder's flush failed.
 bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size);
 

@@ -8,11 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -162,17 +159,7 @@ TEST(CompanionFaultTest, TerminatedRightAfterAnErrorIsAnnouncedItsLogAndJsonHold
       "--memory 24 --method shuffling --delay 200 --log \"" + log + "\" --json \"" + json + "\"",
       err, child));
 
-  std::atomic<bool> reading{true};
-  int reads = 0, cut = 0;
-  std::thread reader([&] {
-    while (reading) {
-      std::ifstream file(json, std::ios::binary);
-      if (!file.is_open()) continue;
-      const std::string text{std::istreambuf_iterator<char>(file), {}};
-      ++reads;
-      if (!test_support::IsWholeJsonObject(text)) ++cut;
-    }
-  });
+  test_support::JsonFileReader reader(json);
   std::uint64_t word = 0;
   EXPECT_TRUE(WaitForText(err, "Cycles: [1-9]")) << ReadFile(err);
   EXPECT_TRUE(MoveFileA(jsonFolder.c_str(), gone.c_str()));
@@ -185,11 +172,10 @@ TEST(CompanionFaultTest, TerminatedRightAfterAnErrorIsAnnouncedItsLogAndJsonHold
   WaitForSingleObject(child.hProcess, INFINITE);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
-  reading = false;
-  reader.join();
+  reader.Stop();
 
-  EXPECT_GT(reads, 0);
-  EXPECT_EQ(cut, 0) << "of " << reads << " reads";
+  EXPECT_GT(reader.reads(), 0);
+  EXPECT_EQ(reader.cut(), 0) << "of " << reader.reads() << " reads";
   const std::string result = ReadFile(json);
   ASSERT_TRUE(test_support::IsWholeJsonObject(result)) << result;
   EXPECT_NE(result.find("\"state\":\"running\""), std::string::npos) << result;

@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -474,17 +473,7 @@ TEST_F(CompanionTest, KilledRightAfterAnErrorIsAnnouncedItsLogAndJsonHoldIt) {
   const std::string log = folder.File("run.log"), json = (jsonFolder / "result.json").string();
   Companion companion(folder, SweepArgs(log, json));
 
-  std::atomic<bool> reading{true};
-  int reads = 0, cut = 0;
-  std::thread reader([&] {
-    while (reading) {
-      std::ifstream file(json, std::ios::binary);
-      if (!file.is_open()) continue;
-      const std::string text{std::istreambuf_iterator<char>(file), {}};
-      ++reads;
-      if (!test_support::IsWholeJsonObject(text)) ++cut;
-    }
-  });
+  test_support::JsonFileReader reader(json);
   const auto announced = [&](const std::string& line) {
     for (int i = 0; i < 100'000 && companion.Err().find(line) == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -503,11 +492,10 @@ TEST_F(CompanionTest, KilledRightAfterAnErrorIsAnnouncedItsLogAndJsonHoldIt) {
   EXPECT_TRUE(announced("Error 2: ")) << companion.Err();
   kill(companion.Pid(), SIGKILL);
   EXPECT_EQ(companion.Wait(), -1);
-  reading = false;
-  reader.join();
+  reader.Stop();
 
-  EXPECT_GT(reads, 0);
-  EXPECT_EQ(cut, 0) << "of " << reads << " reads";
+  EXPECT_GT(reader.reads(), 0);
+  EXPECT_EQ(reader.cut(), 0) << "of " << reader.reads() << " reads";
   const std::string result = ReadFile(json);
   ASSERT_TRUE(test_support::IsWholeJsonObject(result)) << result;
   EXPECT_NE(result.find("\"finish\":\"\",\"state\":\"running\",\"updated\":\""), std::string::npos)

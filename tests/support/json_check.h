@@ -1,9 +1,15 @@
 #pragma once
 // Whether a text is one whole JSON object and nothing more but white space: what a reader
-// of a file that is rewritten while it reads must always find.
+// of a file that is rewritten while it reads must always find; and such a reader.
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
+#include <thread>
 
 namespace test_support {
 
@@ -83,5 +89,42 @@ class JsonCheck {
 inline bool IsWholeJsonObject(std::string_view text) {
   return JsonCheck(text).WholeObject();
 }
+
+// Reads the file at `path` over and over on a thread of its own until Stop: every read
+// that finds the file must find one whole object in it.
+class JsonFileReader {
+ public:
+  explicit JsonFileReader(std::string path)
+      : m_path(std::move(path)), m_thread([this] { ReadUntilStopped(); }) {}
+  JsonFileReader(const JsonFileReader&) = delete;
+  JsonFileReader& operator=(const JsonFileReader&) = delete;
+  ~JsonFileReader() { Stop(); }
+
+  void Stop() {
+    m_reading = false;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  // Readable once stopped.
+  int reads() const { return m_reads; }
+  int cut() const { return m_cut; }
+
+ private:
+  void ReadUntilStopped() {
+    for (; m_reading; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+      // As a script polling the file would: the writer gets a turn between reads.
+      std::ifstream file(m_path, std::ios::binary);
+      if (!file.is_open()) continue;
+      const std::string text{std::istreambuf_iterator<char>(file), {}};
+      ++m_reads;
+      if (!IsWholeJsonObject(text)) ++m_cut;
+    }
+  }
+
+  const std::string m_path;
+  std::atomic<bool> m_reading{true};
+  int m_reads = 0;
+  int m_cut = 0;
+  std::thread m_thread;
+};
 
 }  // namespace test_support

@@ -21,6 +21,20 @@ class FileHandle {
   HANDLE m_handle;
 };
 
+// Renames `from` over `to`, write-through: the rename itself is on the disk when it
+// returns. A reader that holds `to` open without FILE_SHARE_DELETE, as the C runtime
+// opens files, refuses it until it closes the file; readers read and close, so the
+// rename is tried again for up to a tenth of a second.
+bool RenameOver(const char* from, const char* to) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+    Sleep(5);
+  }
+  return false;
+}
+
 }  // namespace
 
 // The cache is the file's, not the handle's: a handle of its own flushes what every
@@ -48,9 +62,7 @@ bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t si
                        done == size)) &&
         FlushFileBuffers(file.get());
   }
-  // Write-through: the rename itself is on the disk when the call returns.
-  if (!written || !MoveFileExA(fresh.c_str(), path.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!written || !RenameOver(fresh.c_str(), path.c_str())) {
     DeleteFileA(fresh.c_str());
     return false;
   }
