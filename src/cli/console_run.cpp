@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
+#include "cli/json_checkpoints.h"
 #include "cli/run_report.h"
 #include "cli/status_line.h"
 #include "diag/text.h"
@@ -31,42 +33,18 @@ std::string ReasonText(std::uint16_t reason) {
   return ResolveText(TextId(ReasonString(reason)));
 }
 
-using OnError = std::function<void(const MemTestError&)>;
-
 bool JsonToStdout(const CliOptions& options) {
   return options.jsonPath == "-";
 }
 
-// Creates `path` anew, empty, for `option`. False, with the message printed, when it cannot
-// be created or written.
-bool CreateOutputFile(const char* option, const std::string& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+// Creates the log anew, empty. False, with the message printed, when it cannot be
+// created or written: a run whose result cannot be kept is not worth running.
+bool CreateLogFile(const CliOptions& options) {
+  if (options.logPath.empty()) return true;
+  std::ofstream file(options.logPath, std::ios::binary | std::ios::trunc);
   if (file.good()) return true;
-  std::fprintf(stderr, "sieveline-cli: %s: cannot create '%s'\n", option, path.c_str());
+  std::fprintf(stderr, "sieveline-cli: --log: cannot create '%s'\n", options.logPath.c_str());
   return false;
-}
-
-// The log and the JSON file, created before anything starts: a run whose result cannot be
-// kept is not worth running.
-bool CreateOutputFiles(const CliOptions& options) {
-  if (!options.logPath.empty() && !CreateOutputFile("--log", options.logPath)) return false;
-  if (options.jsonPath.empty() || JsonToStdout(options)) return true;
-  return CreateOutputFile("--json", options.jsonPath);
-}
-
-// Starts the workers at the process priority asked for, and writes the log's start entry.
-void StartRun(const CliOptions& options, std::uint32_t availableMb, RunSession& run) {
-  run.StartWorkers(static_cast<std::int32_t>(options.methodIndex), options.threads,
-                   options.memoryMb, options.delayMs, options.highMemory, options.logPath);
-  if (options.priorityIndex != 0 && !platform::SetProcessPriority(options.priorityIndex)) {
-    std::fprintf(stderr, "sieveline-cli: --priority: the system refused '%s'; running as it was\n",
-                 PriorityName(options.priorityIndex));
-  }
-  // The log's time limit is in whole hours: a shorter one shows as the hour it starts.
-  const auto limitHours = static_cast<std::uint32_t>((options.timeLimitSeconds + 3599) / 3600);
-  run.LogStart({options.memoryMb, availableMb, options.methodIndex,
-                PriorityName(options.priorityIndex), options.threads, options.errorsLimit,
-                limitHours});
 }
 
 // A drained record with the physical addresses of its suspect words, where they are known.
@@ -88,12 +66,111 @@ std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
   return 0;
 }
 
-// Drains the records and checks the limits until the run must stop; the status line
-// follows the clock. Returns the reason to stop.
-std::uint16_t PollUntilStop(const CliOptions& options,
-                            std::chrono::steady_clock::time_point started, const OnError& keep,
-                            RunSession& run, StatusLine& status) {
-  if (run.workersStarted() == 0) return STOP_NO_TEST_MEMORY;
+// The run as the console follows it: its report filled as records are drained, its JSON
+// file kept current, and every record's line printed only once the log and the JSON file
+// hold the record, so that what the user has been told survives a crash of the system.
+class ConsoleRun {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version)
+      : m_options(options),
+        m_version(version),
+        m_run(CreateCompanionMemTest, platform::ReadLocalTime),
+        m_status(platform::StandardErrorIsTerminal()) {
+    m_report.availableMb = availableMb;
+    m_report.start = platform::ReadLocalTime();
+    if (!options.jsonPath.empty() && !JsonToStdout(options)) m_json.emplace(options.jsonPath);
+  }
+
+  // The JSON file's first object, before anything starts. False, with the message printed,
+  // when it cannot be written.
+  bool WriteFirstJson(Clock::time_point now) {
+    return !m_json || m_json->WriteOrReport(Json(), now);
+  }
+  void Start(std::uint32_t availableMb);
+  // Drains the records and checks the limits until the run must stop; the status line
+  // follows the clock. Returns the reason to stop.
+  std::uint16_t PollUntilStop(Clock::time_point started);
+  // Counts, logs and announces what the workers found up to the stop (and a worker that
+  // failed since the last check) before they go; then frees them, logs the finish and
+  // completes the report with the run's figures.
+  void Finish(std::uint16_t reason);
+  // Prints the summary (to standard error when the JSON goes to standard output) and the
+  // large pages note, and writes the JSON. Returns the exit code.
+  int ReportResult(std::uint16_t reason);
+
+ private:
+  std::string Json() const {
+    return ReportJson(m_version, m_options, m_report, platform::ReadLocalTime());
+  }
+  // The report's figures of the run so far, read while its workers are still there.
+  void ReadFigures();
+  // Drains the records; the log holds them, then the JSON when a checkpoint is due, and
+  // only then are their lines printed.
+  void DrainErrors(Clock::time_point now);
+
+  const CliOptions& m_options;
+  const std::string& m_version;
+  RunSession m_run;
+  RunReport m_report;
+  StatusLine m_status;
+  // Looked up as each record is drained, while its worker's buffers are still there.
+  const platform::PhysicalAddresses m_physical;
+  std::optional<JsonCheckpoints> m_json;  // with --json FILE
+  // The lines of the records drained and not yet announced.
+  std::vector<std::string> m_errorLines;
+};
+
+// Starts the workers at the process priority asked for, and writes the log's start entry.
+void ConsoleRun::Start(std::uint32_t availableMb) {
+  m_run.StartWorkers(static_cast<std::int32_t>(m_options.methodIndex), m_options.threads,
+                     m_options.memoryMb, m_options.delayMs, m_options.highMemory,
+                     m_options.logPath);
+  if (m_options.priorityIndex != 0 && !platform::SetProcessPriority(m_options.priorityIndex)) {
+    std::fprintf(stderr, "sieveline-cli: --priority: the system refused '%s'; running as it was\n",
+                 PriorityName(m_options.priorityIndex));
+  }
+  // The log's time limit is in whole hours: a shorter one shows as the hour it starts.
+  const auto limitHours = static_cast<std::uint32_t>((m_options.timeLimitSeconds + 3599) / 3600);
+  m_run.LogStart({m_options.memoryMb, availableMb, m_options.methodIndex,
+                  PriorityName(m_options.priorityIndex), m_options.threads, m_options.errorsLimit,
+                  limitHours});
+}
+
+void ConsoleRun::ReadFigures() {
+  m_report.cycles = g_cycleCount;
+  m_report.checkedPercent = CheckedPercent(m_report.cycles, g_cycleIterations, m_options.memoryMb);
+  m_report.workersAsked = m_run.threadsAsked();
+  m_report.workersStarted = m_run.workersTesting();
+  const MemTestPages pages = m_run.TestMemoryPages();
+  m_report.askedLargePages = pages.askedLargeBytes != 0;
+  m_report.largePagesMb = (pages.largeBytes + (1 << 19)) >> 20;
+  m_report.lockedMb = (pages.lockedBytes + (1 << 19)) >> 20;
+  m_report.errorsFound = m_run.errorsFound();
+  m_report.failMask = g_failMask;
+  m_report.lostRecords = g_lostErrorRecords;
+}
+
+void ConsoleRun::DrainErrors(Clock::time_point now) {
+  m_run.DrainErrors(m_options.memoryMb, [this](std::uint32_t number, const MemTestError& error) {
+    const LocatedError located = Locate(error, m_physical);
+    m_report.diagnosis.Add(located);
+    if (m_report.records.size() < kMaxRecords) m_report.records.push_back(located);
+    if (!m_options.quiet) m_errorLines.push_back(ErrorLine(number, located));
+  });
+  const bool errorsDrained = m_run.errorsFound() != m_report.errorsFound;
+  if (m_json && m_json->Due(errorsDrained, now)) {
+    ReadFigures();
+    m_json->Write(Json(), now);
+  }
+  m_report.errorsFound = m_run.errorsFound();
+  for (const std::string& line : m_errorLines) m_status.Interject(line);
+  m_errorLines.clear();
+}
+
+std::uint16_t ConsoleRun::PollUntilStop(Clock::time_point started) {
+  if (m_run.workersStarted() == 0) return STOP_NO_TEST_MEMORY;
   // Polled on a schedule of its own, so that records are drained and the limits checked
   // every kPollInterval, however long a poll takes.
   auto nextPoll = started;
@@ -101,104 +178,61 @@ std::uint16_t PollUntilStop(const CliOptions& options,
   for (;;) {
     nextPoll += kPollInterval;
     std::this_thread::sleep_until(nextPoll);
-    if (const std::uint16_t reason = StopBeforeDraining(options, run)) return reason;
-    run.DrainErrors(options.memoryMb, keep);
-    const auto now = std::chrono::steady_clock::now();
+    if (const std::uint16_t reason = StopBeforeDraining(m_options, m_run)) return reason;
+    const auto now = Clock::now();
+    DrainErrors(now);
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started).count();
-    if (const std::uint16_t reason = run.LimitReached(
-            options.errorsLimit, static_cast<std::int64_t>(options.timeLimitSeconds), elapsed)) {
+    if (const std::uint16_t reason =
+            m_run.LimitReached(m_options.errorsLimit,
+                               static_cast<std::int64_t>(m_options.timeLimitSeconds), elapsed)) {
       return reason;
     }
     if (now < nextTick) continue;
     nextTick = now + kTickInterval;
-    if (!options.quiet) {
-      status.Show(StatusText(run.errorsFound(), g_cycleCount,
-                             CheckedPercent(g_cycleCount, g_cycleIterations, options.memoryMb),
-                             elapsed));
+    if (!m_options.quiet) {
+      m_status.Show(StatusText(m_run.errorsFound(), g_cycleCount,
+                               CheckedPercent(g_cycleCount, g_cycleIterations, m_options.memoryMb),
+                               elapsed));
     }
   }
 }
 
-// Counts, logs and keeps what the workers found up to the stop (and a worker that failed
-// since the last check) before they go; then frees them, logs the finish and completes
-// `report` with the run's figures.
-void FinishRun(const CliOptions& options, std::uint16_t reason, const OnError& keep,
-               RunSession& run, RunReport& report) {
-  run.CheckFailedWorkers();
-  run.DrainErrors(options.memoryMb, keep);
-  report.cycles = g_cycleCount;
-  report.checkedPercent = CheckedPercent(report.cycles, g_cycleIterations, options.memoryMb);
-  report.workersAsked = run.threadsAsked();
-  report.workersStarted = run.workersTesting();
-  const MemTestPages pages = run.TestMemoryPages();
-  report.askedLargePages = pages.askedLargeBytes != 0;
-  report.largePagesMb = (pages.largeBytes + (1 << 19)) >> 20;
-  report.lockedMb = (pages.lockedBytes + (1 << 19)) >> 20;
-  run.ReleaseWorkers();
-  report.stopReason = ReasonText(reason);
-  run.LogFinish(report.stopReason);
-  report.finish = platform::ReadLocalTime();
-  report.errorsFound = run.errorsFound();
-  report.failMask = g_failMask;
-  report.lostRecords = g_lostErrorRecords;
+void ConsoleRun::Finish(std::uint16_t reason) {
+  m_run.CheckFailedWorkers();
+  DrainErrors(Clock::now());
+  ReadFigures();
+  m_run.ReleaseWorkers();
+  m_report.stopReason = ReasonText(reason);
+  m_run.LogFinish(m_report.stopReason);
+  m_report.finish = platform::ReadLocalTime();
+  m_report.finished = true;
+  m_status.Close();
 }
 
-// Writes the report's JSON to its file or to standard output, when asked for. False, with
-// the message printed, when the file cannot be written.
-bool WriteJson(const CliOptions& options, const std::string& version, const RunReport& report) {
-  if (options.jsonPath.empty()) return true;
-  const std::string json = ReportJson(version, options, report);
-  if (JsonToStdout(options)) {
-    std::fputs(json.c_str(), stdout);
-    return true;
-  }
-  std::ofstream file(options.jsonPath, std::ios::binary | std::ios::trunc);
-  file << json;
-  file.close();
-  if (file.good()) return true;
-  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s'\n", options.jsonPath.c_str());
-  return false;
-}
-
-// Prints the summary (to standard error when the JSON goes to standard output) and the
-// large pages note, and writes the JSON. Returns the exit code.
-int ReportResult(const CliOptions& options, const std::string& version, std::uint16_t reason,
-                 const RunReport& report) {
-  std::fputs(SummaryText(report).c_str(), JsonToStdout(options) ? stderr : stdout);
-  std::fputs(LargePagesNote(report).c_str(), stderr);
-  if (!WriteJson(options, version, report)) return kExitFailure;
-  if (report.errorsFound != 0) return kExitErrorsFound;
+int ConsoleRun::ReportResult(std::uint16_t reason) {
+  std::fputs(SummaryText(m_report).c_str(), JsonToStdout(m_options) ? stderr : stdout);
+  std::fputs(LargePagesNote(m_report).c_str(), stderr);
+  if (JsonToStdout(m_options)) std::fputs(Json().c_str(), stdout);
+  // The last write is the whole result, and decides the exit code as only it can.
+  if (m_json && !m_json->WriteOrReport(Json(), Clock::now())) return kExitFailure;
+  if (m_report.errorsFound != 0) return kExitErrorsFound;
   return reason == STOP_NO_TEST_MEMORY ? kExitNoTestMemory : kExitNoErrors;
 }
 
 }  // namespace
 
 int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version) {
-  if (!CreateOutputFiles(options)) return kExitFailure;
+  if (!CreateLogFile(options)) return kExitFailure;
+  ConsoleRun run(options, availableMb, version);
+  const auto started = std::chrono::steady_clock::now();
+  if (!run.WriteFirstJson(started)) return kExitFailure;
 
   platform::InstallConsoleStopHandler();
-  RunReport report;
-  report.availableMb = availableMb;
-  report.start = platform::ReadLocalTime();
-  const auto started = std::chrono::steady_clock::now();
   g_pageChoice = options.largePages ? PageChoice::Faster : PageChoice::Normal;
-  RunSession run(CreateCompanionMemTest, platform::ReadLocalTime);
-  StartRun(options, availableMb, run);
-
-  StatusLine status(platform::StandardErrorIsTerminal());
-  // Looked up as each record is drained, while its worker's buffers are still there.
-  const platform::PhysicalAddresses physical;
-  const OnError keep = [&](const MemTestError& error) {
-    const LocatedError located = Locate(error, physical);
-    report.diagnosis.Add(located);
-    if (!options.quiet) status.Interject(ErrorLine(run.errorsFound(), located));
-    if (report.records.size() < kMaxRecords) report.records.push_back(located);
-  };
-  const std::uint16_t reason = PollUntilStop(options, started, keep, run, status);
-  FinishRun(options, reason, keep, run, report);
-
-  status.Close();
-  const int exitCode = ReportResult(options, version, reason, report);
+  run.Start(availableMb);
+  const std::uint16_t reason = run.PollUntilStop(started);
+  run.Finish(reason);
+  const int exitCode = run.ReportResult(reason);
   std::fflush(stdout);
   std::fflush(stderr);
   platform::ConsoleStopFinished();

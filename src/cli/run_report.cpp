@@ -105,7 +105,7 @@ std::string LargePagesNote(const RunReport& report) {
 }
 
 std::string ReportJson(const std::string& version, const CliOptions& options,
-                       const RunReport& report) {
+                       const RunReport& report, const platform::LocalTime& updated) {
   std::string records = "[";
   for (const LocatedError& located : report.records) {
     const MemTestError& record = located.error;
@@ -137,7 +137,9 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
              .Add("cyclesLimit", options.cycles)
              .Add("log", options.logPath)
              .Add("start", IsoTime(report.start))
-             .Add("finish", IsoTime(report.finish))
+             .Add("finish", report.finished ? IsoTime(report.finish) : "")
+             .Add("state", report.finished ? "finished" : "running")
+             .Add("updated", IsoTime(updated))
              .Add("workersAsked", report.workersAsked)
              .Add("workersStarted", report.workersStarted)
              .Add("largePagesMb", report.largePagesMb)

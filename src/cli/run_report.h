@@ -1,5 +1,6 @@
 #pragma once
-// What the console companion reports of a finished run: its summary and its JSON object.
+// What the console companion reports of a run: its summary and its JSON object, which
+// also describes a run still going.
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,8 @@
 struct RunReport {
   std::uint32_t availableMb = 0;
   platform::LocalTime start{};
-  platform::LocalTime finish{};
+  bool finished = false;
+  platform::LocalTime finish{};  // once finished
   std::uint32_t workersAsked = 0;
   std::uint32_t workersStarted = 0;  // and testing: those that got their memory
   bool askedLargePages = false;      // some of their memory was asked for on large pages
@@ -22,7 +24,7 @@ struct RunReport {
   std::uint32_t errorsFound = 0;
   std::int32_t cycles = 0;
   double checkedPercent = 0;
-  std::string stopReason;
+  std::string stopReason;  // once finished
   std::uint64_t failMask = 0;
   std::uint64_t lostRecords = 0;
   // The first kMaxRecords records, in the order found.
@@ -46,6 +48,8 @@ std::string ErrorLine(std::uint32_t number, const LocatedError& record);
 // every worker testing is on normal pages; else empty.
 std::string LargePagesNote(const RunReport& report);
 
-// One JSON object of the program's version, the run's parameters and its result.
+// One JSON object of the program's version, the run's parameters and its result, or its
+// figures so far, written at `updated`; a run still going has an empty finish time and
+// stop reason.
 std::string ReportJson(const std::string& version, const CliOptions& options,
-                       const RunReport& report);
+                       const RunReport& report, const platform::LocalTime& updated);

@@ -23,10 +23,11 @@ constexpr std::uint32_t kPriorityClasses[] = {kNormalPriorityClass, 0x8000, 0x80
 }  // namespace
 
 CTestRunController::CTestRunController(IRunPanel& panel, std::string title, std::string logFolder,
-                                       WorkerFactory createWorker)
+                                       WorkerFactory createWorker, RunSession::LogFlush flushLog)
     : m_panel(panel),
       m_logFolder(std::move(logFolder)),
-      m_run(std::move(createWorker), [&panel] { return panel.LocalTime(); }),
+      m_run(
+          std::move(createWorker), [&panel] { return panel.LocalTime(); }, std::move(flushLog)),
       m_title(std::move(title)) {}
 
 CTestRunController::~CTestRunController() = default;

@@ -26,9 +26,10 @@ class CTestRunController {
   using WorkerFactory = RunSession::WorkerFactory;
 
   // `title` is the program's title; logs of logged runs go to `logFolder`. Workers are
-  // made by `createWorker`.
+  // made by `createWorker`; the log's entries are flushed by `flushLog`.
   CTestRunController(IRunPanel& panel, std::string title, std::string logFolder,
-                     WorkerFactory createWorker = CreateMemTest);
+                     WorkerFactory createWorker = CreateMemTest,
+                     RunSession::LogFlush flushLog = FlushLog);
   CTestRunController(const CTestRunController&) = delete;
   CTestRunController& operator=(const CTestRunController&) = delete;
   ~CTestRunController();

@@ -2,6 +2,7 @@
 
 #include "diag/append_log.h"
 #include "diag/format.h"
+#include "platform/durable_file.h"
 #include "platform/paths.h"
 #include "run/run_strings.h"
 
@@ -59,6 +60,13 @@ void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& tim
 void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
                       const std::string& reasonText) {
   AppendLog(logPath.c_str(), TextId(kFinishEntry), ClockTime(time).c_str(), reasonText.c_str());
+}
+
+// A log that cannot be flushed is no worse off than one that could not be written: the
+// run goes on, and the next batch tries again.
+void FlushLog(const std::string& logPath, bool newFile) {
+  platform::FlushFile(logPath.c_str());
+  if (newFile) platform::FlushFolderOf(logPath.c_str());
 }
 
 std::string ViewLogCommandLine(const std::string& logPath) {

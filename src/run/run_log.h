@@ -1,7 +1,9 @@
 #pragma once
 // The test log: one plain-text file per logged run, beside the program, named for the
 // moment the run started. Entries are appended one at a time through AppendLog, so the
-// file is open only while an entry is written; every line ends in CR LF.
+// file is open only while an entry is written; every line ends in CR LF. A run that ends
+// with the whole system is read from it afterwards, so its writer flushes each batch of
+// entries before it tells the user about them.
 //
 // All entries are written by the user-interface thread. Each takes the local time at
 // which it is written; only its clock time appears in the file, the date is in the name.
@@ -46,6 +48,10 @@ void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& tim
 // The same with the reason's text itself.
 void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
                       const std::string& reasonText);
+
+// Forces the entries written so far onto stable storage before anything announces them;
+// with `newFile`, also the file's name in its folder, which the first flush of a run needs.
+void FlushLog(const std::string& logPath, bool newFile);
 
 // The command that opens a log in the text editor: the editor's name and the quoted path.
 std::string ViewLogCommandLine(const std::string& logPath);

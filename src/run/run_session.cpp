@@ -33,13 +33,21 @@ std::string ElapsedText(std::int64_t seconds) {
                 static_cast<unsigned>(elapsed / 60 % 60), static_cast<unsigned>(elapsed % 60));
 }
 
-RunSession::RunSession(WorkerFactory createWorker, LocalClock localTime)
-    : m_createWorker(std::move(createWorker)), m_localTime(std::move(localTime)) {}
+RunSession::RunSession(WorkerFactory createWorker, LocalClock localTime, LogFlush flushLog)
+    : m_createWorker(std::move(createWorker)),
+      m_localTime(std::move(localTime)),
+      m_flushLog(std::move(flushLog)) {}
+
+void RunSession::FlushLogEntries() {
+  m_flushLog(m_logPath, !m_logFlushed);
+  m_logFlushed = true;
+}
 
 std::uint32_t RunSession::StartWorkers(std::int32_t method, std::uint32_t threads,
                                        std::uint32_t amountMb, std::uint32_t delayMs,
                                        bool highMemory, std::string logPath) {
   m_logPath = std::move(logPath);
+  m_logFlushed = false;
   m_threadsAsked = threads;
   m_errorsFound = 0;
   m_workersFailed = 0;
@@ -62,6 +70,7 @@ void RunSession::LogStart(const TestLogStart& start) {
   if (workersStarted() < m_threadsAsked) {
     WriteWarningEntry(m_logPath, workersStarted(), m_threadsAsked);
   }
+  FlushLogEntries();
 }
 
 bool RunSession::CheckFailedWorkers() {
@@ -71,12 +80,15 @@ bool RunSession::CheckFailedWorkers() {
   }
   if (failed == m_workersFailed) return false;
   m_workersFailed = failed;
-  if (!m_logPath.empty()) WriteWarningEntry(m_logPath, workersTesting(), m_threadsAsked);
+  if (!m_logPath.empty()) {
+    WriteWarningEntry(m_logPath, workersTesting(), m_threadsAsked);
+    FlushLogEntries();
+  }
   return workersTesting() == 0;
 }
 
-void RunSession::DrainErrors(std::uint32_t memToTestMb,
-                             const std::function<void(const MemTestError&)>& onError) {
+void RunSession::DrainErrors(std::uint32_t memToTestMb, const OnError& onError) {
+  m_drained.clear();
   for (auto worker = m_workers.rbegin(); worker != m_workers.rend(); ++worker) {
     const auto number = static_cast<std::uint32_t>(m_workers.rend() - worker - 1);
     MemTestError error;
@@ -88,9 +100,14 @@ void RunSession::DrainErrors(std::uint32_t memToTestMb,
                         CheckedPercent(g_cycleCount, g_cycleIterations, memToTestMb), error,
                         m_localTime());
       }
-      onError(error);
+      m_drained.push_back(error);
     }
   }
+  if (m_drained.empty()) return;
+  // What the user is told of must be found in the log after a crash of the whole system.
+  if (!m_logPath.empty()) FlushLogEntries();
+  std::uint32_t number = m_errorsFound - static_cast<std::uint32_t>(m_drained.size());
+  for (const MemTestError& error : m_drained) onError(++number, error);
 }
 
 std::uint16_t RunSession::LimitReached(std::uint32_t errorsLimit, std::int64_t limitSeconds,
@@ -117,5 +134,7 @@ void RunSession::ReleaseWorkers() {
 }
 
 void RunSession::LogFinish(const std::string& reasonText) {
-  if (!m_logPath.empty()) WriteFinishEntry(m_logPath, m_localTime(), reasonText);
+  if (m_logPath.empty()) return;
+  WriteFinishEntry(m_logPath, m_localTime(), reasonText);
+  FlushLogEntries();
 }

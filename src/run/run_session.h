@@ -41,9 +41,12 @@ class RunSession {
  public:
   using WorkerFactory = std::function<HRESULT(std::int32_t method, IMemTest*& out)>;
   using LocalClock = std::function<platform::LocalTime()>;
+  // Forces the log's entries onto stable storage; FlushLog of the test log.
+  using LogFlush = std::function<void(const std::string& logPath, bool newFile)>;
 
-  // Workers are made by `createWorker`; every log entry takes its time from `localTime`.
-  RunSession(WorkerFactory createWorker, LocalClock localTime);
+  // Workers are made by `createWorker`; every log entry takes its time from `localTime`,
+  // and each batch of entries is flushed by `flushLog` before anything announces it.
+  RunSession(WorkerFactory createWorker, LocalClock localTime, LogFlush flushLog = FlushLog);
   RunSession(const RunSession&) = delete;
   RunSession& operator=(const RunSession&) = delete;
   ~RunSession() { ReleaseWorkers(); }
@@ -60,11 +63,13 @@ class RunSession {
   // it has, and no worker is left testing: the run must stop for want of test memory.
   bool CheckFailedWorkers();
   // Moves every queued record out of the workers, last worker first: each is counted,
-  // logged as error number errorsFound(), given its worker's number (from 0, in the
-  // order started) and then handed to `onError`.
-  // `memToTestMb` is the amount the checked percentage of each entry refers to.
-  void DrainErrors(std::uint32_t memToTestMb,
-                   const std::function<void(const MemTestError&)>& onError);
+  // logged as error number errorsFound() and given its worker's number (from 0, in the
+  // order started). Once the log is flushed, each is handed with its error number to
+  // `onError`, in that order, to be announced: one flush for the whole batch, however many
+  // records it holds. `memToTestMb` is the amount the checked percentage of each entry
+  // refers to.
+  using OnError = std::function<void(std::uint32_t number, const MemTestError&)>;
+  void DrainErrors(std::uint32_t memToTestMb, const OnError& onError);
   // The reason a limit gives to stop, or 0. `errorsLimit` 0 is none; so is `limitSeconds` 0.
   std::uint16_t LimitReached(std::uint32_t errorsLimit, std::int64_t limitSeconds,
                              std::int64_t elapsedSeconds) const;
@@ -90,9 +95,16 @@ class RunSession {
   };
   using Worker = std::unique_ptr<IMemTest, ReleaseWorker>;
 
+  // After the entries written since the last flush.
+  void FlushLogEntries();
+
   const WorkerFactory m_createWorker;
   const LocalClock m_localTime;
+  const LogFlush m_flushLog;
   std::string m_logPath;
+  bool m_logFlushed = false;  // once in this run: the file's name is on the disk too
+  // The records of the drain under way, kept until the log holding them is flushed.
+  std::vector<MemTestError> m_drained;
   std::uint32_t m_threadsAsked = 0;
   std::uint32_t m_workersFailed = 0;
   std::uint32_t m_errorsFound = 0;

@@ -61,7 +61,7 @@ void CTestRunController::RunningTick(std::uint64_t now) {
   if (g_cycleCount <= 0) return;
   g_nextTickDue = now + kRunningTickMs;
 
-  m_run.DrainErrors(params.memToTestMb, [this](const MemTestError&) {
+  m_run.DrainErrors(params.memToTestMb, [this](std::uint32_t, const MemTestError&) {
     if (params.alarmOnError) {
       m_panel.Beep();
       if (flashOnError) m_panel.Flash();

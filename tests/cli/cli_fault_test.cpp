@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diag/format.h"
+#include "support/json_check.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -56,44 +57,61 @@ std::uintptr_t FindBuffer(HANDLE process, std::uint64_t bytes) {
   return 0;
 }
 
-TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
-  TempFolder folder;
-  const std::string json = folder.File("result.json");
-  const std::string err = folder.File("stderr");
+// Starts the companion with `args`, its standard output and error in the file `err`.
+bool StartCompanion(const std::string& args, const std::string& err, PROCESS_INFORMATION& child) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE errFile = CreateFileA(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(errFile, INVALID_HANDLE_VALUE);
+  if (errFile == INVALID_HANDLE_VALUE) return false;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdError = errFile;
   startup.hStdOutput = errFile;
-  // 24 MB on one worker: two buffers of 12 MB, which no other region of the process has.
-  std::string command = "\"" SIEVELINE_CLI
-                        "\" --memory 24 --method shuffling --delay 200 --errors-limit 1 --json \"" +
-                        json + "\"";
-  PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &child));
+  std::string command = "\"" SIEVELINE_CLI "\" " + args;
+  const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &child);
   CloseHandle(errFile);
+  return started;
+}
 
-  const std::regex cycling("Cycles: [1-9]");
-  for (int i = 0; i < 1200 && !std::regex_search(ReadFile(err), cycling); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(std::regex_search(ReadFile(err), cycling)) << ReadFile(err);
+// Waits until the file `err` holds a match of `pattern`.
+bool WaitForText(const std::string& err, const std::string& pattern) {
+  const std::regex text(pattern);
+  for (int i = 0; i < 120'000 && !std::regex_search(ReadFile(err), text); ++i) Sleep(1);
+  return std::regex_search(ReadFile(err), text);
+}
 
+// Flips `bit` of the word `index` words into the middle of the 24 MB companion's first
+// buffer; `word` is what it held. False when it could not.
+bool FlipBit(const PROCESS_INFORMATION& child, std::size_t index, std::uint64_t bit,
+             std::uint64_t& word) {
   // Standing still, the process cannot rewrite the word between its read and its change.
   SetThreadsRunning(child.dwProcessId, false);
   const std::uintptr_t buffer = FindBuffer(child.hProcess, 12 << 20);
-  std::uint64_t word = 0;
-  constexpr std::uint64_t kBit = std::uint64_t{1} << 21;
-  const auto address = reinterpret_cast<void*>(buffer + (6 << 20) + 8 * 1001);
+  const auto address = reinterpret_cast<void*>(buffer + (6 << 20) + 8 * index);
   const bool read = buffer != 0 && ReadProcessMemory(child.hProcess, address, &word, 8, nullptr);
-  const std::uint64_t flipped = word ^ kBit;
+  const std::uint64_t flipped = word ^ bit;
   const bool written = read && WriteProcessMemory(child.hProcess, address, &flipped, 8, nullptr);
   SetThreadsRunning(child.dwProcessId, true);
+  return written;
+}
+
+TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
+  TempFolder folder;
+  const std::string json = folder.File("result.json");
+  const std::string err = folder.File("stderr");
+  // 24 MB on one worker: two buffers of 12 MB, which no other region of the process has.
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(StartCompanion(
+      "--memory 24 --method shuffling --delay 200 --errors-limit 1 --json \"" + json + "\"", err,
+      child));
+  ASSERT_TRUE(WaitForText(err, "Cycles: [1-9]")) << ReadFile(err);
+
+  std::uint64_t word = 0;
+  constexpr std::uint64_t kBit = std::uint64_t{1} << 21;
+  const bool written = FlipBit(child, 1001, kBit, word);
+  const std::uint64_t flipped = word ^ kBit;
 
   DWORD exitCode = 0;
   if (!written || WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
@@ -125,6 +143,51 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   EXPECT_NE(ReadFile(err).find("Error 1: worker 0, offset 0x601f48, bits " + xorText + ", A "),
             std::string::npos)
       << ReadFile(err);
+}
+
+// TerminateProcess right after an error's line is printed: the log and the JSON on disk
+// already hold it. The JSON's folder vanishes for a while: one warning, and the run goes
+// on. A reader finds one whole object at every read during the run and after the end.
+TEST(CompanionFaultTest, TerminatedRightAfterAnErrorIsAnnouncedItsLogAndJsonHoldIt) {
+  TempFolder folder;
+  const std::string jsonFolder = folder.File("json"), gone = folder.File("gone");
+  ASSERT_TRUE(CreateDirectoryA(jsonFolder.c_str(), nullptr));
+  const std::string json = jsonFolder + "\\result.json", log = folder.File("run.log");
+  const std::string err = folder.File("stderr");
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(StartCompanion(
+      "--memory 24 --method shuffling --delay 200 --log \"" + log + "\" --json \"" + json + "\"",
+      err, child));
+
+  test_support::JsonFileReader reader(json);
+  std::uint64_t word = 0;
+  EXPECT_TRUE(WaitForText(err, "Cycles: [1-9]")) << ReadFile(err);
+  EXPECT_TRUE(MoveFileA(jsonFolder.c_str(), gone.c_str()));
+  EXPECT_TRUE(FlipBit(child, 1001, 1, word));
+  EXPECT_TRUE(WaitForText(err, "Error 1: ")) << ReadFile(err);
+  EXPECT_TRUE(MoveFileA(gone.c_str(), jsonFolder.c_str()));
+  EXPECT_TRUE(FlipBit(child, 2002, 1, word));
+  EXPECT_TRUE(WaitForText(err, "Error 2: ")) << ReadFile(err);
+  TerminateProcess(child.hProcess, 99);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  reader.Stop();
+
+  EXPECT_GT(reader.reads(), 0);
+  EXPECT_EQ(reader.cut(), 0) << "of " << reader.reads() << " reads";
+  const std::string result = ReadFile(json);
+  ASSERT_TRUE(test_support::IsWholeJsonObject(result)) << result;
+  EXPECT_NE(result.find("\"state\":\"running\""), std::string::npos) << result;
+  EXPECT_NE(result.find("\"errorsFound\":2,"), std::string::npos) << result;
+  EXPECT_NE(result.find("\"worker\":0,\"offset\":\"0x603e90\""), std::string::npos) << result;
+  const std::string errText = ReadFile(err);
+  EXPECT_EQ(errText.find("--json: cannot write"), errText.rfind("--json: cannot write")) << errText;
+  EXPECT_NE(errText.find("--json: cannot write"), std::string::npos) << errText;
+  const std::string logText = ReadFile(log);
+  EXPECT_TRUE(std::regex_search(logText, std::regex("\r\nError 1, out of [^\r]+\r\n"
+                                                    "Error 2, out of [^\r]+\r\n$")))
+      << logText;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "diag/format.h"
 #include "support/huge_pages.h"
+#include "support/json_check.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -192,7 +193,8 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":90,"
                 "\"cyclesLimit\":3,\"log\":\"" +
                 escapedLog +
-                "\",\"start\":\"T\",\"finish\":\"T\",\"workersAsked\":1,\"workersStarted\":1,"
+                "\",\"start\":\"T\",\"finish\":\"T\",\"state\":\"finished\",\"updated\":\"T\","
+                "\"workersAsked\":1,\"workersStarted\":1,"
                 "\"largePagesMb\":0,\"lockedMb\":0,\"errorsFound\":0,\"cycles\":" +
                 cycles + ",\"checkedPercent\":" + checked +
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
@@ -276,42 +278,55 @@ std::uint64_t PhysicalAddress(pid_t pid, std::uint64_t address) {
   return (entry & ((std::uint64_t{1} << 55) - 1)) * 4096 + address % 4096;
 }
 
-// Runs the companion on 24 MB (one worker, two buffers of 12 MB, which no other mapping
-// of the process has) with the sweep, which finds every changed word in its next pass;
-// stopped, `count` words 72 bytes apart in its buffers are changed to what `change`
-// makes of them, and the run ends at as many errors.
-FaultRun RunWithChangedWords(
-    const TempFolder& folder, std::size_t count,
-    const std::function<std::uint64_t(std::size_t, std::uint64_t)>& change) {
-  constexpr std::uint64_t kBufferBytes = 12 << 20;
-  const std::string log = folder.File("run.log"), json = folder.File("result.json");
-  Companion companion(folder,
-                      {"--memory", "24", "--method", "sweeping", "--delay", "200", "--errors-limit",
-                       std::to_string(count), "--log", log, "--json", json});
-  FaultRun run{-1, {}, "", "", "", ""};
-  EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+constexpr std::uint64_t kBufferBytes = 12 << 20;
 
+// The companion on 24 MB (one worker, two buffers of 12 MB, which no other mapping of the
+// process has) with the sweep, which finds every changed word in its next pass.
+std::vector<std::string> SweepArgs(const std::string& log, const std::string& json) {
+  return {"--memory", "24", "--method", "sweeping", "--delay", "200", "--log", log, "--json", json};
+}
+
+// Stopped, words 72 bytes apart in the buffers of a cycling companion, the `from`-th to
+// the one before `to`, are changed to what `change` makes of them.
+std::vector<ChangedWord> ChangeWords(
+    pid_t pid, std::size_t from, std::size_t to,
+    const std::function<std::uint64_t(std::size_t, std::uint64_t)>& change) {
+  std::vector<ChangedWord> changed;
   // Stopped, the process cannot rewrite a word between its read and its change.
-  EXPECT_EQ(kill(companion.Pid(), SIGSTOP), 0);
-  const auto buffers = FindBuffers(companion.Pid(), kBufferBytes);
+  EXPECT_EQ(kill(pid, SIGSTOP), 0);
+  const auto buffers = FindBuffers(pid, kBufferBytes);
   EXPECT_FALSE(buffers.empty());
-  if (buffers.empty()) return run;
-  std::fstream memory("/proc/" + std::to_string(companion.Pid()) + "/mem",
+  std::fstream memory("/proc/" + std::to_string(pid) + "/mem",
                       std::ios::in | std::ios::out | std::ios::binary);
-  for (std::size_t j = 0; j < count; ++j) {
+  for (std::size_t j = from; j < to && !buffers.empty(); ++j) {
     const std::uint64_t address = (buffers[0].first + buffers[0].second) / 2 + 8 * (1001 + 9 * j);
-    ChangedWord word{(address - buffers[0].first) % kBufferBytes,
-                     PhysicalAddress(companion.Pid(), address), 0, 0};
+    ChangedWord word{(address - buffers[0].first) % kBufferBytes, PhysicalAddress(pid, address), 0,
+                     0};
     memory.seekg(static_cast<std::streamoff>(address));
     memory.read(reinterpret_cast<char*>(&word.before), sizeof word.before);
     word.after = change(j, word.before);
     memory.seekp(static_cast<std::streamoff>(address));
     memory.write(reinterpret_cast<const char*>(&word.after), sizeof word.after);
-    run.changed.push_back(word);
+    changed.push_back(word);
   }
   EXPECT_TRUE(memory.flush()) << "a word could not be changed";
   memory.close();
-  EXPECT_EQ(kill(companion.Pid(), SIGCONT), 0);
+  EXPECT_EQ(kill(pid, SIGCONT), 0);
+  return changed;
+}
+
+// Runs the sweep in which `count` words are changed, and which ends at as many errors.
+FaultRun RunWithChangedWords(
+    const TempFolder& folder, std::size_t count,
+    const std::function<std::uint64_t(std::size_t, std::uint64_t)>& change) {
+  const std::string log = folder.File("run.log"), json = folder.File("result.json");
+  std::vector<std::string> args = SweepArgs(log, json);
+  args.insert(args.end(), {"--errors-limit", std::to_string(count)});
+  Companion companion(folder, args);
+  FaultRun run{-1, {}, "", "", "", ""};
+  EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  run.changed = ChangeWords(companion.Pid(), 0, count, change);
+  if (run.changed.empty()) return run;
 
   run.exitCode = companion.Wait();
   run.json = ReadFile(json);
@@ -446,6 +461,53 @@ TEST_F(CompanionTest, ManyWordsAreDiagnosedByTheirBitsAndABurstIsCountedWhole) {
   EXPECT_EQ(Count(burst.log, std::regex("\r\nError \\d+, out of ")), kBurst);
   EXPECT_NE(burst.log.find("\r\nError 500, out of "), std::string::npos);
   EXPECT_EQ(Count(burst.err, std::regex("(^|\n)Error \\d+: worker 0, ")), kBurst);
+}
+
+// Kill -9 right after an error's line is printed: the log and the JSON on disk already
+// hold it. The JSON's folder vanishes for a while: one warning, and the run goes on. A
+// reader finds one whole object at every read during the run and after the kill.
+TEST_F(CompanionTest, KilledRightAfterAnErrorIsAnnouncedItsLogAndJsonHoldIt) {
+  const std::filesystem::path jsonFolder = folder.Path() / "json";
+  const std::filesystem::path gone = folder.Path() / "gone";
+  std::filesystem::create_directory(jsonFolder);
+  const std::string log = folder.File("run.log"), json = (jsonFolder / "result.json").string();
+  Companion companion(folder, SweepArgs(log, json));
+
+  test_support::JsonFileReader reader(json);
+  const auto announced = [&](const std::string& line) {
+    for (int i = 0; i < 100'000 && companion.Err().find(line) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return companion.Err().find(line) != std::string::npos;
+  };
+  const auto flip = [](std::size_t, std::uint64_t word) { return word ^ 1; };
+  EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  EXPECT_NE(ReadFile(json).find("\"state\":\"running\""), std::string::npos) << ReadFile(json);
+
+  std::filesystem::rename(jsonFolder, gone);
+  ChangeWords(companion.Pid(), 0, 1, flip);
+  EXPECT_TRUE(announced("Error 1: ")) << companion.Err();
+  std::filesystem::rename(gone, jsonFolder);
+  ChangeWords(companion.Pid(), 1, 2, flip);
+  EXPECT_TRUE(announced("Error 2: ")) << companion.Err();
+  kill(companion.Pid(), SIGKILL);
+  EXPECT_EQ(companion.Wait(), -1);
+  reader.Stop();
+
+  EXPECT_GT(reader.reads(), 0);
+  EXPECT_EQ(reader.cut(), 0) << "of " << reader.reads() << " reads";
+  const std::string result = ReadFile(json);
+  ASSERT_TRUE(test_support::IsWholeJsonObject(result)) << result;
+  EXPECT_NE(result.find("\"finish\":\"\",\"state\":\"running\",\"updated\":\""), std::string::npos)
+      << result;
+  EXPECT_NE(result.find("\"errorsFound\":2,"), std::string::npos) << result;
+  EXPECT_EQ(Count(result, std::regex("\"buffer\":")), 2u) << result;
+  EXPECT_EQ(Count(companion.Err(), std::regex("--json: cannot write")), 1u) << companion.Err();
+  EXPECT_TRUE(
+      std::regex_match(WithoutTimes(ReadFile(log)), std::regex("Started T\r\nmemory: [^\r]+\r\n"
+                                                               "Error 1, out of [^\r]+, T\r\n"
+                                                               "Error 2, out of [^\r]+, T\r\n")))
+      << ReadFile(log);
 }
 
 }  // namespace

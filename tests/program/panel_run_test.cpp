@@ -1,11 +1,13 @@
 // 16 MB test runs driven from the panel: a refused field, Start, a burst of faults planted
-// in the running program's memory found and logged, Stop, an exit during a run that asks; the
-// About box during a run; and twenty runs that leave nothing behind.
+// in the running program's memory found and logged, Stop, an exit during a run that asks; a
+// run ended from outside right after it showed errors; the About box during a run; and
+// twenty runs that leave nothing behind.
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <vector>
@@ -142,6 +144,39 @@ TEST(TestRun, FindsABurstOfPlantedFaultsLogsThemAndAsksBeforeQuitting) {
   EXPECT_TRUE(
       std::regex_match(rest, std::regex(FinishEntry() + StartEntry(available) + FinishEntry())))
       << rest;
+}
+
+// Ended from outside the moment the panel shows errors, as a crash of the system would end
+// it: the log already holds every error shown, and no finish entry.
+TEST(TestRun, TerminatedRightAfterShowingErrorsLeavesThemInTheLog) {
+  const ProgramCopy program;
+  program.WriteSettings(kSettings);
+  const test_support::TempFolder elsewhere;
+  const ProgramProcess process(program.Executable(), elsewhere.Path().string());
+  const Panel panel(process.Id());
+  ASSERT_TRUE(panel.Found()) << "no panel appeared";
+  panel.Type(kMemToTest, "16");
+  panel.Click(kStartStop);
+  ASSERT_TRUE(WaitUntil([&] { return Running(panel); })) << panel.Caption();
+
+  std::vector<PlantedFault> faults;
+  std::string why;
+  ASSERT_TRUE(PlantFaults(process.Handle(), kShareBytes, 40, faults, why)) << why;
+  std::string shown;
+  ASSERT_TRUE(WaitUntil([&] {
+    shown = panel.Text(kErrorsFound);
+    return shown != "0";
+  }));
+  TerminateProcess(process.Handle(), 1);
+  WaitForSingleObject(process.Handle(), kDeadlineMs);
+
+  ASSERT_EQ(program.LogFiles().size(), 1u);
+  const std::string log = test_support::ReadFile(program.LogFiles()[0]);
+  const std::regex errorEntry(R"(\r\nError \d+, out of )");
+  const auto logged = std::distance(std::sregex_iterator(log.begin(), log.end(), errorEntry),
+                                    std::sregex_iterator());
+  EXPECT_GE(logged, std::stol(shown)) << log;
+  EXPECT_EQ(log.find("Finished"), std::string::npos) << log;
 }
 
 TEST(TestRun, KeepsTickingBehindTheAboutBoxAndLeavesNothingBehindAfterTwentyRuns) {

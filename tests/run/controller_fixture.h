@@ -9,9 +9,9 @@
 #include "engine/worker_support.h"
 #include "fake_run_panel.h"
 #include "resources/resource_ids.h"
-#include "run/status_tick_state.h"
-#include "run/run_log.h"
 #include "run/run_controller.h"
+#include "run/run_log.h"
+#include "run/status_tick_state.h"
 #include "support/temp_folder.h"
 
 namespace test_support {
@@ -35,8 +35,11 @@ class ControllerTest : public testing::Test {
   }
 
   void UseFactory(CTestRunController::WorkerFactory factory) {
-    controller = std::make_unique<CTestRunController>(panel, "Sieveline", logs.Path().string(),
-                                                      std::move(factory));
+    controller = std::make_unique<CTestRunController>(
+        panel, "Sieveline", logs.Path().string(), std::move(factory),
+        [this](const std::string& path, bool newFile) {
+          flushes.push_back({ReadFile(path), newFile, panel.beeps, panel.caption});
+        });
   }
 
   // Delivers the posted commands, as the panel's message loop would.
@@ -68,8 +71,17 @@ class ControllerTest : public testing::Test {
 
   static constexpr platform::LocalTime kRunStart{2026, 12, 9, 10, 0, 0};
 
+  // What the log held at each flush, and what had been announced by then.
+  struct LogFlush {
+    std::string log;
+    bool newFile;
+    int beeps;
+    std::string caption;
+  };
+
   TempFolder logs;
   FakeRunPanel panel;
+  std::vector<LogFlush> flushes;
   std::unique_ptr<CTestRunController> controller;
 };
 

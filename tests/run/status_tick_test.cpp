@@ -68,7 +68,7 @@ std::string ErrorEntry(int number, int cycles, const MemTestError& error, const 
                 cycles, cycles * 10, error.first, error.second, error.first ^ error.second, time);
 }
 
-TEST_F(ControllerTest, ThreeRecordsInOneTickAllCountLogAndBeepBeforeTheErrorsLimitStops) {
+TEST_F(ControllerTest, ThreeRecordsInOneTickAllCountLogFlushAndBeepBeforeTheErrorsLimitStops) {
   FaultBatch faults(3);
   UseFactory(faults.Factory());
   panel.texts[IDC_ERRORS_LIMIT] = "1";
@@ -95,9 +95,20 @@ TEST_F(ControllerTest, ThreeRecordsInOneTickAllCountLogAndBeepBeforeTheErrorsLim
       "hrsstop: 0\r\n";
   for (int i = 0; i < 3; ++i)
     expected += ErrorEntry(i + 1, cycles, faults.Expected()[i], "10:00:30");
+  const std::string drained = expected;
   expected += "Finished 10:00:31 (reason: errors limit was exceeded)\r\n";
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(panel.caption, "Sieveline: 3 errors ");
+
+  // One flush for the three entries, before the beeps and the caption that tell of them;
+  // the first of the run also flushes the new file's name.
+  ASSERT_EQ(flushes.size(), 3u);
+  EXPECT_TRUE(flushes[0].newFile);
+  EXPECT_EQ(flushes[1].log, drained);
+  EXPECT_FALSE(flushes[1].newFile);
+  EXPECT_EQ(flushes[1].beeps, 0);
+  EXPECT_EQ(flushes[1].caption.find("3 errors"), std::string::npos) << flushes[1].caption;
+  EXPECT_EQ(flushes[2].log, expected);
 }
 
 TEST_F(ControllerTest, TheAlarmBeepsWithoutFlashingUnlessFlashingIsOn) {

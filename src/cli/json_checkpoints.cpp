@@ -1,0 +1,24 @@
+#include "cli/json_checkpoints.h"
+
+#include <cstdio>
+
+#include "platform/durable_file.h"
+
+bool JsonCheckpoints::Replace(const std::string& json, Clock::time_point now) {
+  // A failed write is tried again at the next drain with errors, or a full interval on.
+  m_lastWrite = now;
+  return platform::ReplaceWholeFile(m_path, json.data(), json.size());
+}
+
+bool JsonCheckpoints::WriteOrReport(const std::string& json, Clock::time_point now) {
+  if (Replace(json, now)) return true;
+  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s'\n", m_path.c_str());
+  return false;
+}
+
+void JsonCheckpoints::Write(const std::string& json, Clock::time_point now) {
+  if (Replace(json, now) || m_failureReported) return;
+  m_failureReported = true;
+  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s'; the run goes on\n",
+               m_path.c_str());
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The companion's JSON file as a live record of the run: a run cut short by a crash of
+// the whole system, a kill or a power cut leaves the object of its last checkpoint, with
+// every error announced until then. Each write replaces the file whole (a new file beside
+// it, flushed, renamed over it), so a reader never finds it empty or cut.
+//
+// Threadsafety: the main thread only.
+
+#include <chrono>
+#include <string>
+
+class JsonCheckpoints {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // A run without errors is written at least this often, so its figures stay current.
+  static constexpr auto kInterval = std::chrono::seconds(10);
+
+  explicit JsonCheckpoints(std::string path) : m_path(std::move(path)) {}
+  JsonCheckpoints(const JsonCheckpoints&) = delete;
+  JsonCheckpoints& operator=(const JsonCheckpoints&) = delete;
+
+  // Writes `json`, the first object or the final one. False, with the message printed
+  // on standard error, when the file cannot be written.
+  bool WriteOrReport(const std::string& json, Clock::time_point now);
+
+  // Whether a checkpoint is due: after a drain that brought errors, or kInterval after
+  // the last write.
+  bool Due(bool errorsDrained, Clock::time_point now) const {
+    return errorsDrained || now - m_lastWrite >= kInterval;
+  }
+  // Writes `json` during the run. The first failure is reported on standard error, once:
+  // the run goes on, and the next checkpoint tries again.
+  void Write(const std::string& json, Clock::time_point now);
+
+ private:
+  bool Replace(const std::string& json, Clock::time_point now);
+
+  const std::string m_path;
+  Clock::time_point m_lastWrite{};
+  bool m_failureReported = false;
+};
