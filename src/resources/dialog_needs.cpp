@@ -90,10 +90,9 @@ bool SameClass(const TemplateClassName& name, const char* windowClass) {
                     });
 }
 
-// A window the user can see and reach once it is shown: not a child of some other window
-// (the panel has no parent, and the About box inside its owner is cut to nothing), not
-// disabled, not layered (a layered window stays unseen until the program draws it, which
-// it never does).
+// A window the user can see and reach once it is shown: not a child window (an About box
+// made a child of the panel is drawn inside it, cut to nothing), not disabled, not layered
+// (a layered window stays unseen until its owner draws it, which the program never does).
 bool ShowsAsAWindowOfItsOwn(const DialogLayout& layout) {
   return !(layout.style & (kChild | kDisabled)) && !(layout.exStyle & kLayered);
 }
