@@ -26,5 +26,9 @@ int main(int argc, char** argv) {
     std::printf("sieveline-cli %s\n", SIEVELINE_VERSION);
     return kExitNoErrors;
   }
+  if (!CheckOutputFiles(options, error)) {
+    std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
+    return kExitFailure;
+  }
   return RunInConsole(options, limits.availableMb, SIEVELINE_VERSION);
 }
