@@ -237,10 +237,11 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   m_report.stopReason = ReasonText(reason);
   m_run.LogFinish(m_report.stopReason);
   m_report.finish = platform::ReadLocalTime();
+  m_report.finished = true;
+  // Late reports are counted in a checkpoint, whole and final, before their lines show.
   m_hardware.Finish();
   if (TakeHardwareReports() && m_json) m_json->Write(Json(), Clock::now());
   PrintLines();
-  m_report.finished = true;
   m_status.Close();
 }
 
