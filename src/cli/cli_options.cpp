@@ -1,7 +1,10 @@
 #include "cli/cli_options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -174,6 +177,46 @@ constexpr ValuedOption kValuedOptions[] = {
     {"--json", TakeJson},
 };
 
+// Whether `a` and `b` name one file: the same file when both exist (through links too),
+// else the same path once made absolute and resolved ("x.log" and "./x.log").
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code fault;
+  if (fs::equivalent(a, b, fault)) return true;
+  const fs::path first = fs::weakly_canonical(fs::absolute(a, fault), fault);
+  if (fault) return false;
+  const fs::path second = fs::weakly_canonical(fs::absolute(b, fault), fault);
+  return !fault && first == second;
+}
+
+// The fault of writing the log and the JSON to these paths, or nothing.
+std::string SharedOutputFault(const CliOptions& options) {
+  if (options.logPath.empty() || options.jsonPath.empty() || options.jsonPath == "-") return {};
+  if (SameFile(options.logPath, options.jsonPath)) {
+    return "--log and --json name the same file '" + options.jsonPath + "'";
+  }
+  if (SameFile(options.logPath, options.jsonPath + ".tmp")) {
+    return "--log names '" + options.logPath + "', which --json writes through on its way to '" +
+           options.jsonPath + "'";
+  }
+  return {};
+}
+
+// The fault of the output file `option` names at `path` when that exists, or nothing.
+std::string ExistingFileFault(const char* option, const std::string& path) {
+  std::error_code fault;
+  const std::filesystem::file_status status = std::filesystem::status(path, fault);
+  if (!std::filesystem::exists(status)) return {};
+  if (!std::filesystem::is_regular_file(status)) {
+    return std::string(option) + ": '" + path + "' is not a regular file";
+  }
+  // Opened to append, so nothing in it changes.
+  if (!std::ofstream(path, std::ios::binary | std::ios::app).good()) {
+    return std::string(option) + ": cannot write '" + path + "'";
+  }
+  return {};
+}
+
 // The parser of `option`'s value; null when `option` is no option with a value.
 ValueParser FindValueParser(const std::string& option) {
   for (const ValuedOption& valued : kValuedOptions) {
@@ -215,6 +258,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limi
     }
     memoryGiven = memoryGiven || option == "--memory";
   }
+  error = SharedOutputFault(options);
+  if (!error.empty()) return false;
   if (memoryGiven) return true;
   if (limits.availableMb < 16) {
     error = std::string("--memory: ") + kTooLittleMemory;
@@ -222,6 +267,14 @@ bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limi
   }
   options.memoryMb = limits.availableMb;
   return true;
+}
+
+bool CheckOutputFiles(const CliOptions& options, std::string& error) {
+  if (!options.logPath.empty()) error = ExistingFileFault("--log", options.logPath);
+  if (error.empty() && !options.jsonPath.empty() && options.jsonPath != "-") {
+    error = ExistingFileFault("--json", options.jsonPath);
+  }
+  return error.empty();
 }
 
 std::string CliUsage() {

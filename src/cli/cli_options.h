@@ -31,11 +31,18 @@ struct CliLimits {
 };
 
 // Parses `args` (without the program's name) into `options`. False, with a message that
-// names the option at fault in `error`, on an unknown option, a missing value or a value
-// out of range. --help and --version are taken as they come; nothing else is checked
-// once one of them is given.
+// names the option at fault in `error`, on an unknown option, a missing value, a value
+// out of range, or --log and --json naming one file (also once the JSON's checkpoint
+// file, FILE.tmp, is counted), which would keep only the last written. --help and
+// --version are taken as they come; nothing else is checked once one of them is given.
 bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limits,
                      CliOptions& options, std::string& error);
+
+// False, with a message that names the option in `error`, when the log or the JSON file
+// already exists and is not a regular file that can be written: a device or a system
+// file would take the run's result without keeping it, and the JSON's replacement would
+// put a plain file in its place.
+bool CheckOutputFiles(const CliOptions& options, std::string& error);
 
 // The text of --help.
 std::string CliUsage();

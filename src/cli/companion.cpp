@@ -22,5 +22,9 @@ int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactor
     std::printf("sieveline-cli %s\n", SIEVELINE_VERSION);
     return kExitNoErrors;
   }
+  if (!CheckOutputFiles(options, error)) {
+    std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
+    return kExitFailure;
+  }
   return RunInConsole(options, limits.availableMb, SIEVELINE_VERSION, watchHardware);
 }

@@ -27,8 +27,8 @@
 // two puts them all into one set, where they evict each other. From a share of 2 GiB
 // the translation of 4 KiB pages costs more than that: each pass then needs 512 page
 // table entries that the caches no longer hold. So below 2 GiB the worker asks for
-// 4 KiB pages, from there for 2 MiB ones: 1.2-1.3 times faster each way, where the
-// wrong kind loses (bench/).
+// 4 KiB pages, up to 1.35 times faster there, and from there for 2 MiB ones, 1.2 to 1.5
+// times faster (bench/; where neither kind wins, the two run within a few percent).
 
 #include "engine/mem_test_impl.h"
 #include "engine/pace_tuner.h"

@@ -1,13 +1,18 @@
 #include "resources/dialog_template.h"
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 constexpr std::uint32_t kSetFontStyle = 0x40;      // DS_SETFONT
 constexpr std::uint16_t kSystemFontSize = 0x7FFF;  // read differently by different systems
 constexpr std::uint16_t kOrdinalMark = 0xFFFF;
 constexpr std::uint32_t kExtendedSignature = 0xFFFF0001;  // version 1, then 0xFFFF
-constexpr std::size_t kItemSize = 18;
-constexpr std::size_t kExtendedItemSize = 24;
+// The system's own control classes, by the numbers a template may give instead of names.
+constexpr std::size_t kFirstSystemClass = 0x80;
+constexpr const char* kSystemClasses[] = {"Button",  "Edit",      "Static",
+                                          "ListBox", "ScrollBar", "ComboBox"};
 
 // Reads little-endian fields in order; once a read would pass the end, every later one
 // fails too.
@@ -25,25 +30,32 @@ class Walk {
     if (!Skip(2)) return 0;
     return static_cast<std::uint16_t>(m_data[at] | m_data[at + 1] << 8);
   }
+  std::int16_t SignedWord() { return static_cast<std::int16_t>(Word()); }
   std::uint32_t DoubleWord() {
     const std::uint32_t low = Word();
     return low | static_cast<std::uint32_t>(Word()) << 16;
   }
   // A UTF-16 text up to and including its terminating NUL.
-  bool Text() {
-    while (m_sound && Word() != 0) {
+  std::string Text() {
+    std::string text;
+    for (std::uint16_t unit = Word(); m_sound && unit != 0; unit = Word()) {
+      text += unit < 0x80 ? static_cast<char>(unit) : '?';
     }
-    return m_sound;
+    return text;
   }
   // A name given either as an ordinal (0xFFFF and a number) or as a text; a lone NUL
   // is none.
-  bool NameOrOrdinal() {
+  TemplateClassName Name() {
     const std::size_t at = m_offset;
-    const std::uint16_t first = Word();
-    if (!m_sound) return false;
-    if (first == kOrdinalMark) return Skip(2);
-    m_offset = at;
-    return Text();
+    if (Word() != kOrdinalMark) {
+      m_offset = at;
+      return Text();
+    }
+    const std::size_t number = Word();
+    if (number >= kFirstSystemClass && number - kFirstSystemClass < std::size(kSystemClasses)) {
+      return kSystemClasses[number - kFirstSystemClass];
+    }
+    return "#" + std::to_string(number);
   }
   bool AlignToDoubleWord() { return Skip((4 - m_offset % 4) % 4); }
   bool Sound() const { return m_sound; }
@@ -55,38 +67,58 @@ class Walk {
   bool m_sound = true;
 };
 
-// One item: the fixed part, the class, the text, then the creation data after its byte count.
-bool Item(Walk& walk, bool extended) {
-  return walk.AlignToDoubleWord() && walk.Skip(extended ? kExtendedItemSize : kItemSize) &&
-         walk.NameOrOrdinal() && walk.NameOrOrdinal() && walk.Skip(walk.Word());
+// One item: the fixed part, the class, the text, then the creation data after its byte
+// count.
+DialogControl Item(Walk& walk, bool extended) {
+  DialogControl control{};
+  walk.AlignToDoubleWord();
+  if (extended) walk.Skip(4);  // help id
+  control.style = walk.DoubleWord();
+  control.exStyle = walk.DoubleWord();
+  if (extended) std::swap(control.style, control.exStyle);
+  control.x = walk.SignedWord();
+  control.y = walk.SignedWord();
+  control.width = walk.SignedWord();
+  control.height = walk.SignedWord();
+  control.id = extended ? walk.DoubleWord() : walk.Word();
+  control.windowClass = walk.Name();
+  walk.Name();  // the text
+  walk.Skip(walk.Word());
+  return control;
 }
 
 }  // namespace
 
-bool IsWholeDialogTemplate(const std::uint8_t* data, std::size_t size) {
+std::optional<DialogLayout> ReadDialogTemplate(const std::uint8_t* data, std::size_t size) {
   Walk walk(data, size);
-  // An extended template opens with its version 1 and the mark; anything else is the
-  // plain template's style.
+  DialogLayout layout{};
+  // An extended template opens with its version 1 and the mark, the help id, the extended
+  // style and the style; a plain one with the style and the extended style.
   const std::uint32_t first = walk.DoubleWord();
   const bool extended = first == kExtendedSignature;
-  std::uint32_t style = first;
   if (extended) {
-    walk.Skip(8);  // help id, extended style
-    style = walk.DoubleWord();
+    walk.Skip(4);  // help id
+    layout.exStyle = walk.DoubleWord();
+    layout.style = walk.DoubleWord();
   } else {
-    walk.Skip(4);  // extended style
+    layout.style = first;
+    layout.exStyle = walk.DoubleWord();
   }
   const std::uint16_t items = walk.Word();
-  walk.Skip(8);  // x, y, width, height
-  // The menu, the window class, the title.
-  if (!walk.NameOrOrdinal() || !walk.NameOrOrdinal() || !walk.Text()) return false;
-  if (style & kSetFontStyle) {
-    if (walk.Word() == kSystemFontSize) return false;
+  walk.Skip(4);  // x, y: the program places its dialogs itself
+  layout.width = walk.SignedWord();
+  layout.height = walk.SignedWord();
+  walk.Name();  // the menu
+  layout.windowClass = walk.Name();
+  walk.Text();  // the title
+  if (layout.style & kSetFontStyle) {
+    if (walk.Word() == kSystemFontSize) return std::nullopt;
     if (extended) walk.Skip(4);  // weight, italic, character set
-    if (!walk.Text()) return false;
+    walk.Text();
   }
-  for (std::uint32_t i = 0; i < items; ++i) {
-    if (!Item(walk, extended)) return false;
+  for (std::uint32_t i = 0; i < items && walk.Sound(); ++i) {
+    layout.controls.push_back(Item(walk, extended));
   }
-  return walk.Sound();
+  if (!walk.Sound()) return std::nullopt;
+  return layout;
 }

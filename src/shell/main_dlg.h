@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "resources/dialog_needs.h"
 #include "run/run_controller.h"
 #include "run/run_panel.h"
 #include "shell/exe_module.h"
@@ -25,9 +26,6 @@
 #include "shell/framework/message_filter.h"
 #include "shell/framework/theme.h"
 #include "shell/framework/tray_icon.h"
-
-// The panel's window class, by which a second copy of the program finds the first.
-inline constexpr const char* kPanelClassName = "QV:Window_class";
 
 // Registers the panel's class for dialog templates of any module (a language module's
 // template names it too).

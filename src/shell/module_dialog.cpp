@@ -2,15 +2,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "resources/dialog_needs.h"
 #include "resources/dialog_template.h"
 
 namespace {
 
-// A whole template of a language module, copied to four-byte aligned memory so the
-// system finds its items where the walk found them (a module may place its resources
-// anywhere); empty when the module has no such template or it is not whole.
+// A language module's template that is whole and one the program can drive, copied to
+// four-byte aligned memory so the system finds its items where the walk found them (a
+// module may place its resources anywhere); empty when the module has no such template.
 class ModuleTemplate {
  public:
   ModuleTemplate(HINSTANCE module, int templateId) {
@@ -22,9 +24,9 @@ class ModuleTemplate {
     if (!data || size == 0) return;
     m_words.resize((size + 3) / 4);
     std::memcpy(m_words.data(), data, size);
-    if (!IsWholeDialogTemplate(reinterpret_cast<const std::uint8_t*>(m_words.data()), size)) {
-      m_words.clear();
-    }
+    const std::optional<DialogLayout> layout =
+        ReadDialogTemplate(reinterpret_cast<const std::uint8_t*>(m_words.data()), size);
+    if (!layout || !ProgramCanDrive(templateId, *layout)) m_words.clear();
   }
 
   const DLGTEMPLATE* Get() const {

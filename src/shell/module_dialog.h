@@ -1,8 +1,9 @@
 #pragma once
 // Dialogs from the language module's templates, never trusted: a template that is not
-// whole, or that the system will not create, gives way to the program's own, so a broken
-// module can neither bring the program down in the system's parser nor keep a window
-// from appearing.
+// whole, that the program cannot drive, or that the system will not create, gives way to
+// the program's own, so a broken module can neither bring the program down in the
+// system's parser nor keep a usable window from appearing. The module's texts and list
+// entries are still used with the program's template.
 //
 // Threadsafety: user-interface thread only.
 
@@ -11,7 +12,8 @@
 #include "shell/framework/dialog.h"
 
 // Creates `dialog` modeless from template `templateId` of `resources`, or of the program
-// itself when that one is not whole or cannot be created. Null when neither can.
+// itself when that one is not whole, is not one the program can drive (see
+// ProgramCanDrive) or cannot be created. Null when neither can.
 HWND CreateModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND parent);
 
 // Shows `dialog` modally in the same way; -1 when neither template can be created.

@@ -33,6 +33,14 @@ endforeach()
 
 companion(--memory 16 --cycles 1 --json missing/result.json)
 expect("a JSON file that cannot be created is not refused with 4" code EQUAL 4)
+companion(--memory 16 --cycles 1 --json ${WORK})
+expect("a folder as the JSON file is not refused with 4" code EQUAL 4)
+
+# The JSON written over the log, named as Windows allows.
+companion(--memory 16 --cycles 1 --log same.log --json .\\same.log)
+string(FIND "${err}" "--log and --json" named)
+expect("the log and the JSON in one file are not refused with 2" code EQUAL 2 AND NOT named EQUAL -1)
+expect("the run started" NOT EXISTS ${WORK}/same.log)
 
 # A short run: no error, the panel's log, and the JSON with its figures.
 companion(--memory 16 --cycles 2 --threads 1 --log run.log --json -)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,12 +148,25 @@ class CompanionTest : public testing::Test {
 
 TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--memory", "8"},      {"--memory", "16x"},    {"--memory", "99999999"},
-      {"--method", "sweep"},  {"--threads", "0"},     {"--threads", "100000"},
-      {"--priority", "idle"}, {"--delay", "-1"},      {"--errors-limit", "4294967296"},
-      {"--time-limit", "90"}, {"--time-limit", "2d"}, {"--time-limit", "0s"},
-      {"--cycles", "0"},      {"--json", ""},         {"--log"},
+      {"--memory", "8"},
+      {"--memory", "16x"},
+      {"--memory", "99999999"},
+      {"--method", "sweep"},
+      {"--threads", "0"},
+      {"--threads", "100000"},
+      {"--priority", "idle"},
+      {"--delay", "-1"},
+      {"--errors-limit", "4294967296"},
+      {"--time-limit", "90"},
+      {"--time-limit", "2d"},
+      {"--time-limit", "0s"},
+      {"--cycles", "0"},
+      {"--json", ""},
+      {"--log"},
       {"--verbose"},
+      // The JSON written over the log.
+      {"--json", LogPath()},
+      {"--json", folder.File("./run \"1\"\\.log")},
   };
   for (const auto& bad : cases) {
     std::vector<std::string> args = {"--log", LogPath(), "--cycles", "1", "--memory", "16"};
@@ -164,13 +178,18 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << bad[0];
   }
 
-  // Files that cannot be created are refused before the run, too.
+  // Files that cannot be created, or that exist and are no regular files that can be
+  // written, are refused before the run, too. (A pipe nobody reads would hold the run.)
+  const std::string pipe = folder.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   for (const char* option : {"--log", "--json"}) {
-    Companion companion(folder,
-                        {"--memory", "16", "--cycles", "1", option, folder.File("missing/file")});
-    EXPECT_EQ(companion.Wait(), 4) << option;
-    EXPECT_NE(companion.Err().find(option), std::string::npos) << companion.Err();
-    EXPECT_EQ(companion.Out(), "");
+    for (const std::string& path : {folder.File("missing/file"), pipe, folder.Path().string(),
+                                    std::string("/proc/version")}) {
+      Companion companion(folder, {"--memory", "16", "--cycles", "1", option, path});
+      EXPECT_EQ(companion.Wait(), 4) << option << " " << path;
+      EXPECT_NE(companion.Err().find(option), std::string::npos) << companion.Err();
+      EXPECT_EQ(companion.Out(), "");
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
@@ -89,6 +90,27 @@ Resource StringBlock(std::uint32_t number,
   return block;
 }
 
+// The English panel template as a window of the Button class, which the system makes but
+// the program can neither show as its panel nor find again. Class and title ("kt") give
+// way to "Button" and "k", 20 bytes fewer, so the items keep their four-byte boundaries.
+Bytes ButtonClassPanel(const Bytes& panel) {
+  const auto units = [](std::u16string_view text) {
+    Bytes bytes;
+    for (const char16_t unit : text) {
+      bytes.insert(bytes.end(),
+                   {static_cast<std::uint8_t>(unit), static_cast<std::uint8_t>(unit >> 8)});
+    }
+    return bytes;
+  };
+  using namespace std::string_view_literals;
+  const Bytes from = units(u"QV:WINDOW_CLASS\0kt\0"sv), to = units(u"Button\0k\0"sv);
+  Bytes result = panel;
+  const auto at = std::search(result.begin(), result.end(), from.begin(), from.end());
+  EXPECT_NE(at, result.end()) << "no panel class in the English template";
+  if (at != result.end()) result.insert(result.erase(at, at + from.size()), to.begin(), to.end());
+  return result;
+}
+
 bool Running(const Panel& panel, const std::string& title) {
   const std::string caption = panel.Caption();
   return panel.Text(kStartStop) == "Stop" && caption.starts_with(title + ": 0 errors ") &&
@@ -108,7 +130,8 @@ std::string Hex(std::uint64_t word) {
 }
 
 // Read as the system reads them, a text running past its block shows the memory beyond it
-// and faults on Start, and a broken panel template ends the program before any window.
+// and faults on Start, a broken panel template ends the program before any window, and a
+// whole one of the Button class leaves it running with none.
 // With a stored method that has no list entry, the disabled work threads list is left
 // without a selection, and must still let Start run.
 TEST(BrokenLanguageModule, NeitherStopsThePanelFromRunningATest) {
@@ -137,6 +160,7 @@ TEST(BrokenLanguageModule, NeitherStopsThePanelFromRunningATest) {
        {RT_DIALOG, kPanelTemplate,
         Bytes(panelTemplate.begin(), panelTemplate.begin() + panelTemplate.size() / 3)}},
       {"panel template of 0xFFFF items", {RT_DIALOG, kPanelTemplate, miscounted}},
+      {"Button-class panel template", {RT_DIALOG, kPanelTemplate, ButtonClassPanel(panelTemplate)}},
   };
   const LanguageValueGuard language;
   SetLanguageValue(REG_DWORD, &kRussian, sizeof kRussian);
