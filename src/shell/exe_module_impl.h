@@ -8,9 +8,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "platform/resource_text.h"
 #include "shell/exe_module.h"
 #include "shell/framework/app_module.h"
 #include "shell/language_module.h"
@@ -25,6 +25,7 @@ class IExeModuleImpl : public CAppModule {
   IExeModuleImpl& operator=(const IExeModuleImpl&) = delete;
   ~IExeModuleImpl() {
     if (instanceMutex) ReleaseMutex(instanceMutex);
+    if (languageResources) UseLanguageResources(nullptr);
   }
 
   HRESULT Init(const char*) {
@@ -35,9 +36,8 @@ class IExeModuleImpl : public CAppModule {
     if (folder.empty()) return S_OK;
     SetCurrentDirectoryA(folder.c_str());
     const std::string name = LanguageModuleName(folder, languageId);
-    if (HMODULE module = LoadLanguageModule(name)) {
-      SetResourceInstance(module);
-      platform::SetResourceModule(module);
+    if ((languageResources = LoadLanguageModule(name))) {
+      UseLanguageResources(languageResources.get());
       SetThreadLocale(languageId);
       resourceModulePath = name;
     }
@@ -58,7 +58,8 @@ class IExeModuleImpl : public CAppModule {
   std::uint32_t languageId;
 
  private:
-  // A data-file module has no file name the system reports, so the path it was loaded
-  // from is kept for the help file.
+  // The module is read as a file, not loaded, so the path it was read from is kept for
+  // the help file.
   std::string resourceModulePath;
+  std::unique_ptr<ModuleResources> languageResources;
 };
