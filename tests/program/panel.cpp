@@ -93,7 +93,16 @@ HWND WaitForDialog(DWORD processId, const char* caption) {
 }
 
 bool PressAndWaitClosed(HWND box, int button) {
-  PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
+  // A box found while the system still makes it may not have its buttons yet, and a click
+  // posted to no window is lost: it is pressed once the box is shown.
+  HWND control = nullptr;
+  if (!WaitUntil([&] {
+        control = GetDlgItem(box, button);
+        return control != nullptr && IsWindowVisible(box);
+      })) {
+    return false;
+  }
+  PostMessageA(control, BM_CLICK, 0, 0);
   return WaitUntil([&] { return !IsWindow(box); });
 }
 
