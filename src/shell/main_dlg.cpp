@@ -116,7 +116,8 @@ bool CMainDlg::OnInitDialog() {
   params.memToTestMb = settings.memToTestMb;
   params.errorsLimit = settings.errorsLimit;
   params.hoursLimit = settings.hoursLimit;
-  params.methodIndex = settings.methodIndex;
+  storedMethod = settings.methodIndex;
+  params.methodIndex = PanelMethod(settings.methodIndex);
   params.threadsIndex = settings.threadsIndex;
   params.priorityIndex = settings.priorityIndex;
   params.logTesting = settings.logTesting;
@@ -318,7 +319,7 @@ void CMainDlg::OnExit() {
 
   Settings settings;
   const TestParams& params = m_controller.params;
-  settings.methodIndex = params.methodIndex;
+  settings.methodIndex = MethodToSave(storedMethod, params.methodIndex);
   settings.alarmOnError = params.alarmOnError;
   settings.highMemory = params.highMemory;
   settings.logTesting = params.logTesting;

@@ -116,6 +116,8 @@ class CMainDlg : public CDialog,
   bool allowCompact = false;
   bool confirmActions = true;
   bool allowThreadChoice = false;
+  // "method" as read: Exit writes it back unless a run used another method.
+  std::uint32_t storedMethod = 0;
   HWND startButton = nullptr;
   HWND exitButton = nullptr;
   HWND priorityList = nullptr;
