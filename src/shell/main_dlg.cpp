@@ -88,7 +88,7 @@ bool CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
       result = TRUE;
       return true;
     case WM_COMMAND:
-      return OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_NOTIFY:
       result = OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
       return true;
@@ -234,7 +234,9 @@ bool CMainDlg::OnSysCommand(WPARAM command) {
   }
 }
 
-bool CMainDlg::OnCommand(WORD id, WORD code) {
+// Menus, accelerators and the panel's own posted commands carry no control.
+bool CMainDlg::OnCommand(WORD id, WORD code, HWND control) {
+  if (control != nullptr) return OnControlCommand(id, code);
   switch (id) {
     case ID_APP_OPEN:
       OnOpen();
@@ -256,6 +258,24 @@ bool CMainDlg::OnCommand(WORD id, WORD code) {
       return true;
     case ID_TEST_END:
       m_controller.EndTest(code);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A control notifies of more than its use: an edit field in a language module's template
+// sends EN_CHANGE under the id of Start/Stop whenever its text changes, which would start
+// and stop runs without end. Buttons act on a click only, the list on a new selection.
+bool CMainDlg::OnControlCommand(WORD id, WORD code) {
+  switch (id) {
+    case ID_START_STOP:
+      if (code != BN_CLICKED) return false;
+      m_controller.OnStartStop();
+      return true;
+    case ID_APP_EXIT:
+      if (code != BN_CLICKED) return false;
+      OnExit();
       return true;
     case IDC_PRIORITY_LIST:
       if (code != CBN_SELCHANGE) return false;

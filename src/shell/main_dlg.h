@@ -88,7 +88,8 @@ class CMainDlg : public CDialog,
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   bool OnInitDialog();
   bool OnSysCommand(WPARAM command);
-  bool OnCommand(WORD id, WORD code);
+  bool OnCommand(WORD id, WORD code, HWND control);
+  bool OnControlCommand(WORD id, WORD code);
   LRESULT OnNotify(const NMHDR& header);
   void OnHelp();
   void OnOpen();

@@ -52,6 +52,8 @@ class Panel {
   void Select(int list, int index) const;
   // A click that returns once the program has handled it.
   void Click(int control) const;
+  // The notification `code` of a control, sent as the control would send it.
+  void Notify(int control, WORD code) const;
   void PostSystemCommand(WPARAM command) const;
   void PostTrayDoubleClick() const;
 

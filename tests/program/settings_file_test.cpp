@@ -1,6 +1,6 @@
 // Settings files as users leave them, each through a start of the program, an optional
-// 16 MB run and Exit: what the panel shows, its exit code, and the settings and logs
-// left on disk.
+// 16 MB run and Exit: what the panel shows, that it ignores notifications other than a
+// click, its exit code, and the settings and logs left on disk.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,12 @@ TEST(SettingsFile, ShownKeptAndWrittenBack) {
     EXPECT_EQ(panel.Checked(kLogTesting), c.logTesting);
     EXPECT_EQ(panel.Checked(kAlarmOnError), c.alarmOnError);
     EXPECT_EQ(panel.Checked(kHighMemory), c.highMemory);
+
+    // An edit's change under a button's id is no click: nothing starts, nothing ends.
+    panel.Notify(kStartStop, EN_CHANGE);
+    panel.Notify(kExit, EN_CHANGE);
+    EXPECT_EQ(panel.Caption(), "Sieveline");
+    EXPECT_TRUE(process.Running());
 
     if (c.runMethod >= 0) {
       panel.Type(kMemToTest, "16");
