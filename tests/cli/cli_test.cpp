@@ -201,6 +201,13 @@ TEST_F(CompanionTest, ArgumentVectorsKeepTheirFilesAndOwnUpToWhatTheyLost) {
     std::string logInJson;     // the JSON's "log" value
     std::string logMade;       // a file the run leaves
   } cases[] = {
+      {"a name that is no UTF-8",
+       {"--cycles", "1", "--log", folder.File("bad\xff.log")},
+       "",
+       0,
+       "",
+       "bad\\ufffd.log",
+       folder.File("bad\xff.log")},
       {"full-width letters are no others",
        {"--cycles", "1", "--log", folder.File("ｒｕｎ.log")},
        "",
