@@ -14,6 +14,7 @@
 #include "engine/engine_state.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
+#include "platform/paths.h"
 #include "platform/physical_address.h"
 #include "run/run_session.h"
 
@@ -41,7 +42,7 @@ bool JsonToStdout(const CliOptions& options) {
 // created or written: a run whose result cannot be kept is not worth running.
 bool CreateLogFile(const CliOptions& options) {
   if (options.logPath.empty()) return true;
-  std::ofstream file(options.logPath, std::ios::binary | std::ios::trunc);
+  std::ofstream file(platform::FilePath(options.logPath), std::ios::binary | std::ios::trunc);
   if (file.good()) return true;
   std::fprintf(stderr, "sieveline-cli: --log: cannot create '%s'\n", options.logPath.c_str());
   return false;

@@ -7,10 +7,11 @@
 #include "cli/cli_options.h"
 #include "cli/console_run.h"
 #include "diag/physical_memory.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount()};
   CliOptions options;
   std::string error;

@@ -6,6 +6,7 @@
 #include "diag/text.h"
 #include "engine/engine_state.h"
 #include "platform/clock.h"
+#include "platform/win32/wide_text.h"
 #include "resources/resource_ids.h"
 #include "run/run_log.h"
 #include "settings/settings.h"
@@ -358,11 +359,23 @@ void CMainDlg::OnHelp() {
     path.erase(dot);
   }
   path += ".hlp";
-  WinHelpA(m_hWnd, path.c_str(), HELP_CONTENTS, 0);
+  WinHelpW(m_hWnd, platform::WideFromUtf8(path).c_str(), HELP_CONTENTS, 0);
 }
 
+// Started by its wide command line: the log's path is UTF-8, which WinExec would read in
+// the ANSI code page.
 void CMainDlg::ViewLog() {
-  WinExec(ViewLogCommandLine(m_controller.logPath()).c_str(), SW_SHOWNORMAL);
+  std::wstring command = platform::WideFromUtf8(ViewLogCommandLine(m_controller.logPath()));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION editor{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &editor)) {
+    CloseHandle(editor.hThread);
+    CloseHandle(editor.hProcess);
+  }
 }
 
 void CMainDlg::OnPriorityChanged() {
