@@ -562,7 +562,8 @@ std::string MeasureLine(std::int32_t method, std::uint64_t share, int count) {
                             static_cast<unsigned long long>(share >> 20), count);
   line += Format("  %6.1f %6.1f %5.2f", smallWorkers / 1e6, smallKernels / 1e6,
                  smallWorkers / smallKernels);
-  if (!large.largePages) return line + Format("  %6s %6s %5s  %7s", "-", "-", "-", "4 KiB");
+  // No large pages to be had: nothing to choose between.
+  if (!large.largePages) return line + Format("  %6s %6s %5s  %7s %5s", "-", "-", "-", "-", "-");
   line += Format("  %6.1f %6.1f %5.2f", large.workers / 1e6, large.largeKernels / 1e6,
                  large.workers / large.largeKernels);
   const bool defaultLarge = DefaultIsLarge(method, share);

@@ -84,6 +84,8 @@ bool TakeFlag(const std::string& option, CliOptions& options) {
     options.quiet = true;
   } else if (option == "--no-large-pages") {
     options.largePages = false;
+  } else if (option == "--allow-corrected") {
+    options.allowCorrected = true;
   } else {
     return false;
   }
@@ -298,10 +300,12 @@ std::string CliUsage() {
          "  --cycles N             stop once N cycles have ended (default: none)\n"
          "  --log FILE             write the test log to FILE (created anew)\n"
          "  --json FILE            write the result as JSON to FILE; - is standard output\n"
-         "  --quiet                no status line and no error lines\n"
+         "  --quiet                no status line, no error or hardware lines\n"
+         "  --allow-corrected      pass despite memory errors the system corrected\n"
          "  --help                 this text\n"
          "  --version              the program's version\n"
          "\n"
-         "Exit codes: 0 no error found, 1 errors found, 2 invalid arguments,\n"
+         "Exit codes: 0 no error found, 1 errors found (or memory errors the system\n"
+         "reported), 2 invalid arguments,\n"
          "3 no worker could get its test memory, 4 any other failure.\n";
 }

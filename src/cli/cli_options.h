@@ -19,6 +19,7 @@ struct CliOptions {
   std::string logPath;                 // empty is no log
   std::string jsonPath;                // empty is none; "-" is standard output
   bool quiet = false;
+  bool allowCorrected = false;  // memory errors the system corrected alone do not fail the run
   bool help = false;
   bool version = false;
 };

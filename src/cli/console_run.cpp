@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/hardware_monitor.h"
 #include "cli/json_checkpoints.h"
 #include "cli/run_report.h"
 #include "cli/status_line.h"
@@ -67,18 +68,30 @@ std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
   return 0;
 }
 
-// The run as the console follows it: its report filled as records are drained, its JSON
-// file kept current, and every record's line printed only once the log and the JSON file
-// hold the record, so that what the user has been told survives a crash of the system.
+// Starts watching what the system reports, and says in `tally` where from, or why not.
+std::unique_ptr<platform::IHardwareErrorWatch> WatchHardware(
+    const HardwareWatchFactory& watchHardware, HardwareTally& tally) {
+  std::unique_ptr<platform::IHardwareErrorWatch> watch = watchHardware(tally.note);
+  if (watch) tally.source = watch->source();
+  return watch;
+}
+
+// The run as the console follows it: its report filled as records are drained and as the
+// system reports hardware errors, its JSON file kept current, and every record's and
+// report's line printed only once the log and the JSON file hold it, so that what the user
+// has been told survives a crash of the system.
 class ConsoleRun {
  public:
   using Clock = std::chrono::steady_clock;
 
-  ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version)
+  // The system's hardware error reports are counted from here on.
+  ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
+             const HardwareWatchFactory& watchHardware)
       : m_options(options),
         m_version(version),
         m_run(CreateCompanionMemTest, platform::ReadLocalTime),
-        m_status(platform::StandardErrorIsTerminal()) {
+        m_status(platform::StandardErrorIsTerminal()),
+        m_hardware(WatchHardware(watchHardware, m_report.hardware)) {
     m_report.availableMb = availableMb;
     m_report.start = platform::ReadLocalTime();
     if (!options.jsonPath.empty() && !JsonToStdout(options)) m_json.emplace(options.jsonPath);
@@ -95,7 +108,7 @@ class ConsoleRun {
   std::uint16_t PollUntilStop(Clock::time_point started);
   // Counts, logs and announces what the workers found up to the stop (and a worker that
   // failed since the last check) before they go; then frees them, logs the finish and
-  // completes the report with the run's figures.
+  // completes the report with the run's figures and what the system reported late.
   void Finish(std::uint16_t reason);
   // Prints the summary (to standard error when the JSON goes to standard output) and the
   // large pages note, and writes the JSON. Returns the exit code.
@@ -109,21 +122,26 @@ class ConsoleRun {
   void ReadFigures();
   // Reports on standard error, once, that the log misses an entry; the run goes on.
   void ReportLogFailure();
-  // Drains the records; the log holds them, then the JSON when a checkpoint is due, and
-  // only then are their lines printed.
+  // Drains the records and takes the system's reports; the log holds the records, then
+  // the JSON when a checkpoint is due, and only then are their lines printed.
   void DrainErrors(Clock::time_point now);
+  // Adds the system's reports since the last call to the report, and their lines to those
+  // to print. False when there were none.
+  bool TakeHardwareReports();
+  void PrintLines();
 
   const CliOptions& m_options;
   const std::string& m_version;
   RunSession m_run;
   RunReport m_report;
   StatusLine m_status;
+  HardwareMonitor m_hardware;
   // Looked up as each record is drained, while its worker's buffers are still there.
   const platform::PhysicalAddresses m_physical;
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
   bool m_logFailureReported = false;
   // The lines of the records drained and not yet announced.
-  std::vector<std::string> m_errorLines;
+  std::vector<std::string> m_lines;
 };
 
 // Starts the workers at the process priority asked for, and writes the log's start entry.
@@ -169,16 +187,30 @@ void ConsoleRun::DrainErrors(Clock::time_point now) {
     const LocatedError located = Locate(error, m_physical);
     m_report.diagnosis.Add(located);
     if (m_report.records.size() < kMaxRecords) m_report.records.push_back(located);
-    if (!m_options.quiet) m_errorLines.push_back(ErrorLine(number, located));
+    if (!m_options.quiet) m_lines.push_back(ErrorLine(number, located));
   });
   const bool errorsDrained = m_run.errorsFound() != m_report.errorsFound;
-  if (m_json && m_json->Due(errorsDrained, now)) {
+  const bool hardwareReported = TakeHardwareReports();
+  if (m_json && m_json->Due(errorsDrained || hardwareReported, now)) {
     ReadFigures();
     m_json->Write(Json(), now);
   }
   m_report.errorsFound = m_run.errorsFound();
-  for (const std::string& line : m_errorLines) m_status.Interject(line);
-  m_errorLines.clear();
+  PrintLines();
+}
+
+bool ConsoleRun::TakeHardwareReports() {
+  const std::vector<platform::HardwareErrorReport> reports = m_hardware.Take();
+  for (const platform::HardwareErrorReport& report : reports) {
+    m_report.hardware.Add(report);
+    if (!m_options.quiet) m_lines.push_back(HardwareLine(report));
+  }
+  return !reports.empty();
+}
+
+void ConsoleRun::PrintLines() {
+  for (const std::string& line : m_lines) m_status.Interject(line);
+  m_lines.clear();
 }
 
 std::uint16_t ConsoleRun::PollUntilStop(Clock::time_point started) {
@@ -220,6 +252,10 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   ReportLogFailure();
   m_report.finish = platform::ReadLocalTime();
   m_report.finished = true;
+  // Late reports are counted in a checkpoint, whole and final, before their lines show.
+  m_hardware.Finish();
+  if (TakeHardwareReports() && m_json) m_json->Write(Json(), Clock::now());
+  PrintLines();
   m_status.Close();
 }
 
@@ -232,14 +268,22 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
   // A record that missed part of the run must not pass for the whole of it.
   if (m_run.logIncomplete() || (m_json && m_json->MissedCheckpoint())) return kExitFailure;
   if (m_report.errorsFound != 0) return kExitErrorsFound;
+  // Memory errors the system reported fail the run as the run's own do: ECC only hid them.
+  // Other hardware errors are for the user to weigh.
+  const HardwareTally& hardware = m_report.hardware;
+  if (hardware.memoryUncorrected != 0 ||
+      (hardware.memoryCorrected != 0 && !m_options.allowCorrected)) {
+    return kExitErrorsFound;
+  }
   return reason == STOP_NO_TEST_MEMORY ? kExitNoTestMemory : kExitNoErrors;
 }
 
 }  // namespace
 
-int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version) {
+int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
+                 const HardwareWatchFactory& watchHardware) {
   if (!CreateLogFile(options)) return kExitFailure;
-  ConsoleRun run(options, availableMb, version);
+  ConsoleRun run(options, availableMb, version, watchHardware);
   const auto started = std::chrono::steady_clock::now();
   if (!run.WriteFirstJson(started)) return kExitFailure;
 

@@ -4,9 +4,12 @@
 //
 // Threadsafety: the main thread only.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "cli/cli_options.h"
+#include "platform/hardware_errors.h"
 
 // The process exit codes.
 inline constexpr int kExitNoErrors = 0;
@@ -15,7 +18,14 @@ inline constexpr int kExitInvalidArguments = 2;
 inline constexpr int kExitNoTestMemory = 3;
 inline constexpr int kExitFailure = 4;
 
+// Starts watching the hardware errors the system reports: platform::WatchHardwareErrors,
+// or a test's watch of a tree of its own.
+using HardwareWatchFactory =
+    std::function<std::unique_ptr<platform::IHardwareErrorWatch>(std::string& note)>;
+
 // Runs the test that `options` ask for until a limit or the console's stop request ends
-// it; logs it, prints its summary and writes its JSON. `availableMb` is the available
-// memory measured when the options were checked. Returns the exit code.
-int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version);
+// it, watching what the system reports meanwhile; logs it, prints its summary and writes
+// its JSON. `availableMb` is the available memory measured when the options were checked.
+// Returns the exit code.
+int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
+                 const HardwareWatchFactory& watchHardware);

@@ -25,6 +25,8 @@ const char* VerdictName(Verdict verdict) {
       return "stuck";
     case Verdict::DataLine:
       return "data line";
+    case Verdict::Corrected:
+      return "corrected";
     case Verdict::Scattered:
       break;
   }
@@ -39,6 +41,9 @@ const char* VerdictAdvice(Verdict verdict) {
       return "A few bad cells: replace the module, or exclude their pages and keep using it.";
     case Verdict::DataLine:
       return "One data line or chip fails: reseat the module, and replace it if the errors stay.";
+    case Verdict::Corrected:
+      return "The system reported memory errors that ECC kept from this test: a module is "
+             "failing. Replace the one named, or test the modules one at a time if none is.";
     case Verdict::Scattered:
       break;
   }

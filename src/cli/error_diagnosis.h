@@ -9,6 +9,8 @@
 //              one data line or one chip of the module;
 //   scattered  anything else: many words and many bits, as an unstable frequency,
 //              timings, voltage or heat give.
+// A run without records of its own, during which the system reported memory errors, gets
+// the verdict corrected from its report: ECC hid those errors from the test.
 //
 // Threadsafety: the companion's main thread only.
 
@@ -29,9 +31,9 @@ struct LocatedError {
   std::optional<std::uint64_t> physicalB;
 };
 
-enum class Verdict { None, Stuck, DataLine, Scattered };
+enum class Verdict { None, Stuck, DataLine, Scattered, Corrected };
 
-// "none", "stuck", "data line", "scattered".
+// "none", "stuck", "data line", "scattered", "corrected".
 const char* VerdictName(Verdict verdict);
 // One plain sentence: what to do about it.
 const char* VerdictAdvice(Verdict verdict);

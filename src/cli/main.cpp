@@ -1,35 +1,12 @@
 // sieveline-cli: one memory test in the console, for scripts and unattended runs.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/console_run.h"
-#include "diag/physical_memory.h"
+#include "cli/companion.h"
 #include "platform/command_line.h"
-#include "platform/console.h"
+#include "platform/hardware_errors.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
-  const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount()};
-  CliOptions options;
-  std::string error;
-  if (!ParseCliOptions(args, limits, options, error)) {
-    std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
-    return kExitInvalidArguments;
-  }
-  if (options.help) {
-    std::fputs(CliUsage().c_str(), stdout);
-    return kExitNoErrors;
-  }
-  if (options.version) {
-    std::printf("sieveline-cli %s\n", SIEVELINE_VERSION);
-    return kExitNoErrors;
-  }
-  if (!CheckOutputFiles(options, error)) {
-    std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
-    return kExitFailure;
-  }
-  return RunInConsole(options, limits.availableMb, SIEVELINE_VERSION);
+  return RunCompanion(platform::CommandLineArguments(argc, argv), platform::WatchHardwareErrors);
 }

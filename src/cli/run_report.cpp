@@ -51,10 +51,11 @@ std::string CountsJson(const std::array<std::uint64_t, N>& counts) {
   return object.Text();
 }
 
-std::string DiagnosisJson(const ErrorDiagnosis& diagnosis) {
+std::string DiagnosisJson(const RunReport& report) {
+  const ErrorDiagnosis& diagnosis = report.diagnosis;
   JsonObject object;
-  object.Add("verdict", VerdictName(diagnosis.verdict()))
-      .Add("advice", VerdictAdvice(diagnosis.verdict()))
+  object.Add("verdict", VerdictName(RunVerdict(report)))
+      .Add("advice", VerdictAdvice(RunVerdict(report)))
       .Add("words", diagnosis.words())
       .AddRaw("bits", CountsJson(diagnosis.bits()))
       .AddRaw("byteLanes", CountsJson(diagnosis.byteLanes()));
@@ -69,15 +70,76 @@ std::string DiagnosisJson(const ErrorDiagnosis& diagnosis) {
   return object.Text();
 }
 
+std::string HardwareJson(const HardwareTally& hardware) {
+  std::string dimms = "[";
+  for (const DimmErrors& dimm : hardware.byDimm) {
+    if (dimms.size() > 1) dimms += ",";
+    dimms += JsonObject()
+                 .Add("label", dimm.label)
+                 .Add("location", dimm.location)
+                 .Add("corrected", dimm.corrected)
+                 .Add("uncorrected", dimm.uncorrected)
+                 .Text();
+  }
+  return JsonObject()
+      .Add("source", hardware.source)
+      .Add("note", hardware.note)
+      .Add("memoryCorrected", hardware.memoryCorrected)
+      .Add("memoryUncorrected", hardware.memoryUncorrected)
+      .Add("otherHardware", hardware.otherHardware)
+      .AddRaw("byDimm", dimms + "]")
+      .Text();
+}
+
+// "System reports (edac): 3 corrected and 0 uncorrected memory errors, 0 other hardware
+// errors", or why there are none to tell.
+std::string HardwareSummary(const HardwareTally& hardware) {
+  if (hardware.source == "none")
+    return "System reports: none can be read (" + hardware.note + ")\n";
+  return "System reports (" + hardware.source + "): " + std::to_string(hardware.memoryCorrected) +
+         " corrected and " + std::to_string(hardware.memoryUncorrected) +
+         " uncorrected memory errors, " + std::to_string(hardware.otherHardware) +
+         " other hardware errors\n";
+}
+
+// "DIMM_A1 (mc0, channel 0 slot 0), mc1, csrow 0 channel 1": the DIMMs the system named.
+std::string DimmsText(const HardwareTally& hardware) {
+  std::string text;
+  for (const DimmErrors& dimm : hardware.byDimm) {
+    if (!text.empty()) text += ", ";
+    if (dimm.label.empty()) {
+      text += dimm.location;
+    } else {
+      text += dimm.label + (dimm.location.empty() ? "" : " (" + dimm.location + ")");
+    }
+  }
+  return text;
+}
+
 }  // namespace
+
+Verdict RunVerdict(const RunReport& report) {
+  const Verdict own = report.diagnosis.verdict();
+  if (own == Verdict::None && report.hardware.memoryErrors() != 0) return Verdict::Corrected;
+  return own;
+}
 
 std::string SummaryText(const RunReport& report) {
   std::string text = Format(ResolveFormat(TextId(run_strings::kResult)).c_str(),
                             report.stopReason.c_str(), static_cast<int>(report.errorsFound),
                             static_cast<int>(report.cycles), report.checkedPercent) +
-                     "\n";
+                     "\n" + HardwareSummary(report.hardware);
   const ErrorDiagnosis& diagnosis = report.diagnosis;
-  if (diagnosis.verdict() == Verdict::None) return text;
+  const Verdict verdict = RunVerdict(report);
+  if (verdict == Verdict::None) return text;
+  if (verdict == Verdict::Corrected) {
+    text += "Verdict: corrected (memory errors the system reported: " +
+            std::to_string(report.hardware.memoryErrors()) + ")\n";
+    text += std::string(VerdictAdvice(verdict)) + "\n";
+    const std::string dimms = DimmsText(report.hardware);
+    if (!dimms.empty()) text += "Named: " + dimms + "\n";
+    return text;
+  }
   text += std::string("Verdict: ") + VerdictName(diagnosis.verdict()) +
           " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
   text += std::string(VerdictAdvice(diagnosis.verdict())) + "\n";
@@ -151,7 +213,8 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
              .Add("failMask", Hex(report.failMask))
              .Add("lostRecords", report.lostRecords)
              .AddRaw("errors", records)
-             .AddRaw("diagnosis", DiagnosisJson(report.diagnosis))
+             .AddRaw("diagnosis", DiagnosisJson(report))
+             .AddRaw("hardwareErrors", HardwareJson(report.hardware))
              .Text() +
          "\n";
 }

@@ -8,6 +8,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
+#include "cli/hardware_tally.h"
 #include "engine/mem_test.h"
 #include "platform/local_time.h"
 
@@ -31,13 +32,21 @@ struct RunReport {
   std::vector<LocatedError> records;
   // Of every record found.
   ErrorDiagnosis diagnosis;
+  // What the system itself reported during the run.
+  HardwareTally hardware;
 };
+
+// The diagnosis's verdict of the run's own records; without any, "corrected" when the
+// system reported memory errors.
+Verdict RunVerdict(const RunReport& report);
 
 inline constexpr std::size_t kMaxRecords = 1000;
 
-// The summary printed at the end, as the panel's closing balloon words it; when errors
-// were found, followed by the diagnosis: verdict, advice, failing bits and byte lanes,
-// and the kernel parameters that exclude the failing pages when they are known.
+// The summary printed at the end, as the panel's closing balloon words it, and the line of
+// the errors the system reported (or why it could not tell). When errors were found,
+// followed by the diagnosis: verdict, advice, failing bits and byte lanes, and the kernel
+// parameters that exclude the failing pages when they are known; with the verdict
+// corrected, the DIMMs the system named.
 std::string SummaryText(const RunReport& report);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two

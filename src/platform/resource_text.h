@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class ModuleResources;
+
 namespace platform {
 
 // The text of string `number`, or false when the table has none. On Windows the text
@@ -14,8 +16,8 @@ bool LoadResourceText(std::uint32_t number, std::string& text);
 // The text of string `number` in the program's own table, whatever module is loaded.
 bool LoadOwnResourceText(std::uint32_t number, std::string& text);
 
-// Windows only: the module that texts are looked up in first (an HMODULE); null for the
-// program's own. The shell sets it once it has loaded a language module.
-void SetResourceModule(void* module);
+// Windows only: the language module that texts are looked up in first; null for the
+// program's own. The shell sets it once it has read a language module.
+void SetResourceModule(const ModuleResources* module);
 
 }  // namespace platform

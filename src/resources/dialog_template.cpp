@@ -3,6 +3,8 @@
 #include <iterator>
 #include <utility>
 
+#include "resources/resource_walk.h"
+
 namespace {
 
 constexpr std::uint32_t kSetFontStyle = 0x40;      // DS_SETFONT
@@ -14,62 +16,21 @@ constexpr std::size_t kFirstSystemClass = 0x80;
 constexpr const char* kSystemClasses[] = {"Button",  "Edit",      "Static",
                                           "ListBox", "ScrollBar", "ComboBox"};
 
-// Reads little-endian fields in order; once a read would pass the end, every later one
-// fails too.
-class Walk {
- public:
-  Walk(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-
-  bool Skip(std::size_t bytes) {
-    if (!m_sound || bytes > m_size - m_offset) return m_sound = false;
-    m_offset += bytes;
-    return true;
+// A name given either as an ordinal (0xFFFF and a number) or as a text; a lone NUL is
+// none.
+TemplateClassName Name(ResourceWalk& walk) {
+  if (walk.PeekWord() != kOrdinalMark) return walk.Text();
+  walk.Word();
+  const std::size_t number = walk.Word();
+  if (number >= kFirstSystemClass && number - kFirstSystemClass < std::size(kSystemClasses)) {
+    return kSystemClasses[number - kFirstSystemClass];
   }
-  std::uint16_t Word() {
-    const std::size_t at = m_offset;
-    if (!Skip(2)) return 0;
-    return static_cast<std::uint16_t>(m_data[at] | m_data[at + 1] << 8);
-  }
-  std::int16_t SignedWord() { return static_cast<std::int16_t>(Word()); }
-  std::uint32_t DoubleWord() {
-    const std::uint32_t low = Word();
-    return low | static_cast<std::uint32_t>(Word()) << 16;
-  }
-  // A UTF-16 text up to and including its terminating NUL.
-  std::string Text() {
-    std::string text;
-    for (std::uint16_t unit = Word(); m_sound && unit != 0; unit = Word()) {
-      text += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    return text;
-  }
-  // A name given either as an ordinal (0xFFFF and a number) or as a text; a lone NUL
-  // is none.
-  TemplateClassName Name() {
-    const std::size_t at = m_offset;
-    if (Word() != kOrdinalMark) {
-      m_offset = at;
-      return Text();
-    }
-    const std::size_t number = Word();
-    if (number >= kFirstSystemClass && number - kFirstSystemClass < std::size(kSystemClasses)) {
-      return kSystemClasses[number - kFirstSystemClass];
-    }
-    return "#" + std::to_string(number);
-  }
-  bool AlignToDoubleWord() { return Skip((4 - m_offset % 4) % 4); }
-  bool Sound() const { return m_sound; }
-
- private:
-  const std::uint8_t* m_data;
-  std::size_t m_size;
-  std::size_t m_offset = 0;
-  bool m_sound = true;
-};
+  return "#" + std::to_string(number);
+}
 
 // One item: the fixed part, the class, the text, then the creation data after its byte
 // count.
-DialogControl Item(Walk& walk, bool extended) {
+DialogControl Item(ResourceWalk& walk, bool extended) {
   DialogControl control{};
   walk.AlignToDoubleWord();
   if (extended) walk.Skip(4);  // help id
@@ -81,8 +42,8 @@ DialogControl Item(Walk& walk, bool extended) {
   control.width = walk.SignedWord();
   control.height = walk.SignedWord();
   control.id = extended ? walk.DoubleWord() : walk.Word();
-  control.windowClass = walk.Name();
-  walk.Name();  // the text
+  control.windowClass = Name(walk);
+  Name(walk);  // the text
   walk.Skip(walk.Word());
   return control;
 }
@@ -90,7 +51,7 @@ DialogControl Item(Walk& walk, bool extended) {
 }  // namespace
 
 std::optional<DialogLayout> ReadDialogTemplate(const std::uint8_t* data, std::size_t size) {
-  Walk walk(data, size);
+  ResourceWalk walk(data, size);
   DialogLayout layout{};
   // An extended template opens with its version 1 and the mark, the help id, the extended
   // style and the style; a plain one with the style and the extended style.
@@ -108,8 +69,8 @@ std::optional<DialogLayout> ReadDialogTemplate(const std::uint8_t* data, std::si
   walk.Skip(4);  // x, y: the program places its dialogs itself
   layout.width = walk.SignedWord();
   layout.height = walk.SignedWord();
-  walk.Name();  // the menu
-  layout.windowClass = walk.Name();
+  Name(walk);  // the menu
+  layout.windowClass = Name(walk);
   walk.Text();  // the title
   if (layout.style & kSetFontStyle) {
     if (walk.Word() == kSystemFontSize) return std::nullopt;

@@ -5,6 +5,8 @@
 #include "diag/format.h"
 #include "diag/text.h"
 #include "resources/resource_ids.h"
+#include "resources/web_address.h"
+#include "shell/module_icon.h"
 
 namespace {
 
@@ -46,7 +48,9 @@ bool CAboutDlg::OnInitDialog() {
   ShowIcon();
   MakeTitleBold();
   SetBuildLine();
-  m_link.SetHyperLink(ResolveText(TextId(kWebPage)));
+  // Any other text stays the link's label and opens nothing.
+  const std::string webPage = ResolveText(TextId(kWebPage));
+  m_link.SetHyperLink(IsWebAddress(webPage) ? webPage : std::string());
   if (!m_link.m_hWnd) m_link.SubclassWindow(Item(IDC_LINK));
   SetTimer(m_hWnd, kIdleTimer, kIdleTimerMs, nullptr);
   return true;
@@ -56,8 +60,7 @@ void CAboutDlg::ShowIcon() {
   HWND control = Item(IDC_ABOUT_ICON);
   SetWindowPos(control, nullptr, 0, 0, kIconSize, kIconSize,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  m_icon = static_cast<HICON>(
-      LoadImageA(m_resources, MAKEINTRESOURCEA(IDI_NORMAL), IMAGE_ICON, kIconSize, kIconSize, 0));
+  m_icon = LoadModuleIcon(IDI_NORMAL, kIconSize, kIconSize);
   if (m_icon) SendMessageA(control, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(m_icon));
 }
 

@@ -12,8 +12,7 @@
 
 class CAboutDlg : public CDialog {
  public:
-  // Icon 128 comes from `resources`, the module the template is taken from.
-  explicit CAboutDlg(HINSTANCE resources) : m_resources(resources) {}
+  CAboutDlg() = default;
   ~CAboutDlg() override;
 
  private:
@@ -23,7 +22,6 @@ class CAboutDlg : public CDialog {
   void MakeTitleBold();
   void SetBuildLine();
 
-  const HINSTANCE m_resources;
   CHyperLink m_link{RGB(0, 0, 255), RGB(128, 0, 128)};
   HICON m_icon = nullptr;
   HFONT m_boldFont = nullptr;

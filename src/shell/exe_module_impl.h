@@ -8,10 +8,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/paths.h"
-#include "platform/resource_text.h"
 #include "platform/win32/wide_text.h"
 #include "shell/exe_module.h"
 #include "shell/framework/app_module.h"
@@ -27,6 +27,7 @@ class IExeModuleImpl : public CAppModule {
   IExeModuleImpl& operator=(const IExeModuleImpl&) = delete;
   ~IExeModuleImpl() {
     if (instanceMutex) ReleaseMutex(instanceMutex);
+    if (languageResources) UseLanguageResources(nullptr);
   }
 
   HRESULT Init(const char*) {
@@ -37,9 +38,8 @@ class IExeModuleImpl : public CAppModule {
     if (folder.empty()) return S_OK;
     SetCurrentDirectoryW(platform::WideFromUtf8(folder).c_str());
     const std::string name = LanguageModuleName(folder, languageId);
-    if (HMODULE module = LoadLanguageModule(name)) {
-      SetResourceInstance(module);
-      platform::SetResourceModule(module);
+    if ((languageResources = LoadLanguageModule(name))) {
+      UseLanguageResources(languageResources.get());
       SetThreadLocale(languageId);
       resourceModulePath = name;
     }
@@ -60,7 +60,8 @@ class IExeModuleImpl : public CAppModule {
   std::uint32_t languageId;
 
  private:
-  // A data-file module has no file name the system reports, so the path it was loaded
-  // from is kept for the help file.
+  // The module is read as a file, not loaded, so the path it was read from is kept for
+  // the help file.
   std::string resourceModulePath;
+  std::unique_ptr<ModuleResources> languageResources;
 };

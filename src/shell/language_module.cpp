@@ -1,8 +1,22 @@
 #include "shell/language_module.h"
 
 #include <cstdio>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 #include "platform/paths.h"
+#include "platform/resource_text.h"
+
+namespace {
+
+// Language modules hold texts, a few templates and icons: some tens of kilobytes. A file
+// far beyond that is not one, and is not read into memory.
+constexpr std::streamoff kLargestModule = 16 << 20;
+
+const ModuleResources* g_languageResources = nullptr;
+
+}  // namespace
 
 void ReadLanguageId(const char* keyPath, std::uint32_t& languageId) {
   HKEY key = nullptr;
@@ -40,7 +54,22 @@ std::string ProgramFolder() {
   return path.substr(0, separator + 1);
 }
 
-HMODULE LoadLanguageModule(const std::string& path) {
-  return LoadLibraryExA(path.c_str(), nullptr,
-                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+std::unique_ptr<ModuleResources> LoadLanguageModule(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return nullptr;
+  const std::streamoff size = file.tellg();
+  if (size <= 0 || size > kLargestModule) return nullptr;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
+  return std::make_unique<ModuleResources>(std::move(bytes));
+}
+
+const ModuleResources* LanguageResources() {
+  return g_languageResources;
+}
+
+void UseLanguageResources(const ModuleResources* module) {
+  g_languageResources = module;
+  platform::SetResourceModule(module);
 }

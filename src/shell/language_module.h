@@ -1,15 +1,19 @@
 #pragma once
 // The language resource module: a resource-only library named for the user's language,
 // found beside the program, that replaces every text, template, menu and icon together.
-// It is data and never code: it is mapped as an image resource and never executed, and
-// only the program's own folder is looked in.
+// It is data and never code: the program reads the file itself and takes its resources
+// through ModuleResources, which checks them against the file; the system never maps it,
+// and only the program's own folder is looked in.
 //
 // Threadsafety: user-interface thread, during start-up.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "resources/module_resources.h"
 
 // Where the per-user language choice lives, under HKEY_CURRENT_USER.
 inline constexpr const char* kLanguageKey = "Software\\Quorvanta\\SYSTEM";
@@ -26,5 +30,11 @@ std::string LanguageModuleName(const std::string& folder, std::uint32_t language
 // unknown.
 std::string ProgramFolder();
 
-// Maps the module at `path` as resources only; null when it is missing or not loadable.
-HMODULE LoadLanguageModule(const std::string& path);
+// The resources of the module at `path`; null when it is missing, cannot be read or is
+// larger than any language module would be.
+std::unique_ptr<ModuleResources> LoadLanguageModule(const std::string& path);
+
+// The language module whose resources the program uses, texts included; null for the
+// program's own. Set once, at start-up.
+const ModuleResources* LanguageResources();
+void UseLanguageResources(const ModuleResources* module);

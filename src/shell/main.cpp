@@ -6,6 +6,7 @@
 
 #include "diag/text.h"
 #include "diag/tools.h"
+#include "platform/resource_text.h"
 #include "shell/main_dlg.h"
 #include "shell/platform_version.h"
 #include "shell/sieveline_module.h"
@@ -27,6 +28,21 @@ void BringRunningPanelForward() {
   SetForegroundWindow(panel);
 }
 
+// The module's name for the single-instance mutex when the system can make a mutex of
+// that name, else the program's own: an empty name (or one that a NUL ends at once)
+// makes no mutex that a second copy would find, and a backslash or a name longer than the
+// system allows makes none at all, so either would let any number of copies run.
+std::string InstanceMutexName() {
+  const std::string name = ResolveText(TextId(kInstanceMutexName));
+  if (!name.empty() && name.size() <= MAX_PATH && name.find('\\') == std::string::npos &&
+      name.find('\0') == std::string::npos) {
+    return name;
+  }
+  std::string own;
+  platform::LoadOwnResourceText(kInstanceMutexName, own);
+  return own;
+}
+
 bool PlatformSupported() {
   std::uint32_t major = 0;
   std::uint32_t minor = 0;
@@ -36,7 +52,7 @@ bool PlatformSupported() {
 int RunProgram(char* cmdLine, int showCommand) {
   if (g_module.Init(cmdLine) < 0) return 0;
 
-  const std::string mutexName = ResolveText(TextId(kInstanceMutexName));
+  const std::string mutexName = InstanceMutexName();
   g_module.instanceMutex = CreateMutexA(nullptr, TRUE, mutexName.c_str());
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     BringRunningPanelForward();

@@ -12,10 +12,10 @@
 #include "settings/settings.h"
 #include "shell/about_dlg.h"
 #include "shell/compact_mem_dlg.h"
-#include "shell/framework/dialog_init.h"
 #include "shell/framework/message_loop.h"
 #include "shell/language_module.h"
 #include "shell/module_dialog.h"
+#include "shell/module_icon.h"
 #include "shell/tray_menu.h"
 
 namespace {
@@ -149,7 +149,7 @@ bool CMainDlg::OnInitDialog() {
   priorityList = Item(IDC_PRIORITY_LIST);
   CreatePriorityTip();
   if (!allowThreadChoice) EnableWindow(Item(IDC_THREADS_LIST), FALSE);
-  ExecuteDlgInit(ResourceInstance(), m_hWnd, IDD_MAIN);
+  ExecuteModuleDlgInit(m_hWnd, IDD_MAIN);
   DoDataExchange();
   if (CMessageLoop* loop = m_module.GetMessageLoop()) {
     loop->AddMessageFilter(this);
@@ -166,16 +166,11 @@ void CMainDlg::StopListening() {
 }
 
 void CMainDlg::LoadIcons() {
-  const HINSTANCE resources = ResourceInstance();
   const int smallWidth = GetSystemMetrics(SM_CXSMICON);
   const int smallHeight = GetSystemMetrics(SM_CYSMICON);
-  auto load = [resources](int id, int width, int height, UINT flags) {
-    return static_cast<HICON>(
-        LoadImageA(resources, MAKEINTRESOURCEA(id), IMAGE_ICON, width, height, flags));
-  };
-  largeIcon = load(IDI_NORMAL, 0, 0, LR_DEFAULTSIZE);
-  normalIcon = load(IDI_NORMAL, smallWidth, smallHeight, 0);
-  busyIcon = load(IDI_BUSY, smallWidth, smallHeight, 0);
+  largeIcon = LoadModuleIcon(IDI_NORMAL, 0, 0);
+  normalIcon = LoadModuleIcon(IDI_NORMAL, smallWidth, smallHeight);
+  busyIcon = LoadModuleIcon(IDI_BUSY, smallWidth, smallHeight);
   SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
   SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(normalIcon));
 }
@@ -315,7 +310,7 @@ void CMainDlg::OnOpen() {
 
 void CMainDlg::OnAbout() {
   modalOpen = true;
-  CAboutDlg about(ResourceInstance());
+  CAboutDlg about;
   ShowModuleDialog(about, ResourceInstance(), IDD_ABOUT, GetActiveWindow());
   modalOpen = false;
 }

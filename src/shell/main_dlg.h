@@ -26,6 +26,7 @@
 #include "shell/framework/message_filter.h"
 #include "shell/framework/theme.h"
 #include "shell/framework/tray_icon.h"
+#include "shell/tray_menu.h"
 
 // Registers the panel's class for dialog templates of any module (a language module's
 // template names it too).
@@ -48,6 +49,8 @@ class CMainDlg : public CDialog,
   // program's own when the module's is broken.
   HWND Create();
   HINSTANCE ResourceInstance() const { return m_module.GetResourceInstance(); }
+  // The tray's popup menu, from the language module when it offers what the program needs.
+  HMENU LoadMenuResource(UINT id) const { return LoadTrayMenu(id); }
 
   bool PreTranslateMessage(MSG* msg) override;
   // The status tick.

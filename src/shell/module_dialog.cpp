@@ -7,6 +7,8 @@
 
 #include "resources/dialog_needs.h"
 #include "resources/dialog_template.h"
+#include "shell/framework/dialog_init.h"
+#include "shell/language_module.h"
 
 namespace {
 
@@ -15,15 +17,15 @@ namespace {
 // module may place its resources anywhere); empty when the module has no such template.
 class ModuleTemplate {
  public:
-  ModuleTemplate(HINSTANCE module, int templateId) {
-    if (module == GetModuleHandleA(nullptr)) return;
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(templateId), RT_DIALOG);
-    if (!found) return;
-    const DWORD size = SizeofResource(module, found);
-    const void* data = LockResource(LoadResource(module, found));
-    if (!data || size == 0) return;
+  explicit ModuleTemplate(int templateId) {
+    const ModuleResources* module = LanguageResources();
+    if (!module) return;
+    const ResourceBytes bytes =
+        module->Find(resource_type::kDialog, static_cast<std::uint16_t>(templateId));
+    if (bytes.empty()) return;
+    const std::size_t size = bytes.size();
     m_words.resize((size + 3) / 4);
-    std::memcpy(m_words.data(), data, size);
+    std::memcpy(m_words.data(), bytes.data(), size);
     const std::optional<DialogLayout> layout =
         ReadDialogTemplate(reinterpret_cast<const std::uint8_t*>(m_words.data()), size);
     if (!layout || !ProgramCanDrive(templateId, *layout)) m_words.clear();
@@ -40,7 +42,7 @@ class ModuleTemplate {
 }  // namespace
 
 HWND CreateModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND parent) {
-  const ModuleTemplate fromModule(resources, templateId);
+  const ModuleTemplate fromModule(templateId);
   if (fromModule.Get()) {
     if (HWND window = dialog.CreateIndirect(resources, fromModule.Get(), parent)) return window;
   }
@@ -48,10 +50,19 @@ HWND CreateModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HW
 }
 
 INT_PTR ShowModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND owner) {
-  const ModuleTemplate fromModule(resources, templateId);
+  const ModuleTemplate fromModule(templateId);
   if (fromModule.Get()) {
     const INT_PTR result = dialog.DoModalIndirect(resources, fromModule.Get(), owner);
     if (result != -1) return result;
   }
   return dialog.DoModal(GetModuleHandleA(nullptr), templateId, owner);
+}
+
+bool ExecuteModuleDlgInit(HWND dialog, int id) {
+  if (const ModuleResources* module = LanguageResources()) {
+    const ResourceBytes bytes =
+        module->Find(resource_type::kDialogInit, static_cast<std::uint16_t>(id));
+    if (!bytes.empty()) return ExecuteDlgInit(bytes, dialog);
+  }
+  return ExecuteDlgInit(GetModuleHandleA(nullptr), dialog, id);
 }

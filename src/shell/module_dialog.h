@@ -11,10 +11,15 @@
 
 #include "shell/framework/dialog.h"
 
-// Creates `dialog` modeless from template `templateId` of `resources`, or of the program
-// itself when that one is not whole, is not one the program can drive (see
-// ProgramCanDrive) or cannot be created. Null when neither can.
+// Creates `dialog` modeless from template `templateId` of the language module, or of the
+// program itself when the module has none that is whole, none the program can drive (see
+// ProgramCanDrive) or one that cannot be created. `resources` is the instance the system
+// makes the dialog's window with. Null when neither template can be created.
 HWND CreateModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND parent);
 
 // Shows `dialog` modally in the same way; -1 when neither template can be created.
 INT_PTR ShowModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND owner);
+
+// Fills the lists of `dialog` from dialog-init data `id` of the language module, or of the
+// program itself when the module has none it can read whole; see ExecuteDlgInit.
+bool ExecuteModuleDlgInit(HWND dialog, int id);

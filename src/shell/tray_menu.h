@@ -11,6 +11,11 @@ struct TrayMenuState {
   bool modalOpen = false;   // the About box or the compaction dialog is open
 };
 
+// Menu `id` of the language module when it is whole (see ReadMenuTemplate) and its first
+// popup offers Open, Start, About and Exit each once; else the program's own. The caller
+// destroys it; null when neither can be made.
+HMENU LoadTrayMenu(UINT id);
+
 // Start becomes Stop during a run, which grays Exit; after a logged run "View log" is
 // offered before About; an open dialog grays About and Start/Stop. Not a menu: nothing.
 void PrepareTrayMenu(HMENU popup, const TrayMenuState& state);

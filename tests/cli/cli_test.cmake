@@ -77,3 +77,11 @@ expect("large pages where Wine gives none" largeMb EQUAL 0 AND lockedMb EQUAL 0)
 expect("not the whole share tested" checked EQUAL wholeShare)
 string(FIND "${err}" "No large pages could be had" note)
 expect("no note that large pages could not be had" NOT note EQUAL -1)
+# Wine keeps no System event log: no source of the system's own reports, a note why, and
+# the exit code as without them.
+string(JSON hardwareSource GET "${out}" hardwareErrors source)
+string(JSON hardwareNote GET "${out}" hardwareErrors note)
+expect("a source of hardware errors under Wine" hardwareSource STREQUAL "none")
+expect("no note why no hardware errors can be read" hardwareNote MATCHES "event log")
+string(FIND "${err}" "System reports: none can be read (" reportsLine)
+expect("no line of the system's reports" NOT reportsLine EQUAL -1)

@@ -39,10 +39,11 @@ using test_support::TempFolder;
 class Companion {
  public:
   // With `shellCommands`, a shell runs them first and then the companion in its place.
+  // `program` is sieveline-cli or the test's companion over a fake EDAC tree.
   Companion(const TempFolder& folder, std::vector<std::string> args,
-            const std::string& shellCommands = "")
+            const std::string& shellCommands = "", const char* program = SIEVELINE_CLI)
       : m_out(folder.File("stdout")), m_err(folder.File("stderr")) {
-    args.insert(args.begin(), SIEVELINE_CLI);
+    args.insert(args.begin(), program);
     if (!shellCommands.empty()) {
       args.insert(args.begin(), {"/bin/sh", "-c", shellCommands + "; exec \"$0\" \"$@\""});
     }
@@ -97,12 +98,18 @@ class Companion {
   pid_t m_pid = 0;
 };
 
-// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00") as "T".
+// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00") as "T"; the
+// hardware errors the machine's own system reported, which the tests cannot know, as "H".
 std::string WithoutTimes(const std::string& text) {
   return std::regex_replace(
-      std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "T"),
-      std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T");
+      std::regex_replace(
+          std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "T"),
+          std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T"),
+      std::regex(R"("hardwareErrors":\{[^\]]*\]\})"), "\"hardwareErrors\":H");
 }
+
+// The result text's line of what the system reported.
+const std::regex kSystemReports(R"(System reports[^\n]*\n)");
 
 std::string JsonNumber(const std::string& json, const std::string& name) {
   std::smatch match;
@@ -285,9 +292,10 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
                 "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[],"
                 "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
-                "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{}}}\n");
-  EXPECT_EQ(companion.Out(), "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " +
-                                 cycles + "\nChecked: " + checked + "%\n");
+                "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{}},\"hardwareErrors\":H}\n");
+  EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
+            "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
+                "\nChecked: " + checked + "%\nS\n");
 }
 
 TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {
@@ -593,6 +601,101 @@ TEST_F(CompanionTest, KilledRightAfterAnErrorIsAnnouncedItsLogAndJsonHoldIt) {
                                                                "Error 1, out of [^\r]+, T\r\n"
                                                                "Error 2, out of [^\r]+, T\r\n")))
       << ReadFile(log);
+}
+
+// The companion over a fake EDAC tree, raised while the run goes as the kernel raises it:
+// memory errors the system reported fail a run that found none of its own, corrected
+// ones pass with --allow-corrected, uncorrected ones never; without EDAC, nothing changes.
+TEST_F(CompanionTest, MemoryErrorsTheSystemReportsDecideWithTheRunsOwn) {
+  const std::filesystem::path tree = folder.Path() / "mc";
+  const auto write = [&tree](const std::string& file, const std::string& text) {
+    std::filesystem::create_directories((tree / file).parent_path());
+    test_support::WriteFile((tree / file).string(), text);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> raised;  // in this order
+    int exitCode;
+    std::string line;  // the live line
+    std::string counts;
+    std::string summary;  // the result text's line
+  } cases[] = {
+      {"3 corrected on one DIMM",
+       {},
+       {{"mc0/dimm0/dimm_ce_count", "3\n"}, {"mc0/ce_count", "3\n"}},
+       1,
+       "Hardware: 3 corrected memory errors on DIMM_A1 (mc0, channel 0 slot 0)",
+       "\"memoryCorrected\":3,\"memoryUncorrected\":0,\"otherHardware\":0,\"byDimm\":[{"
+       "\"label\":\"DIMM_A1\",\"location\":\"mc0, channel 0 slot 0\",\"corrected\":3,"
+       "\"uncorrected\":0}]",
+       "System reports (edac): 3 corrected and 0 uncorrected memory errors, 0 other hardware "
+       "errors\nVerdict: corrected (memory errors the system reported: 3)\n"},
+      {"the same, corrected ones allowed",
+       {"--allow-corrected"},
+       {{"mc0/dimm0/dimm_ce_count", "3\n"}, {"mc0/ce_count", "3\n"}},
+       0,
+       "Hardware: 3 corrected memory errors on DIMM_A1 (mc0, channel 0 slot 0)",
+       "\"memoryCorrected\":3,",
+       "Named: DIMM_A1 (mc0, channel 0 slot 0)\n"},
+      {"uncorrected on no DIMM, corrected ones allowed",
+       {"--allow-corrected"},
+       {{"mc0/ue_count", "1\n"}},
+       1,
+       "Hardware: 1 uncorrected memory error on mc0",
+       "\"memoryCorrected\":0,\"memoryUncorrected\":1,\"otherHardware\":0,\"byDimm\":[]",
+       "Verdict: corrected (memory errors the system reported: 1)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* file :
+         {"mc0/ce_count", "mc0/ue_count", "mc0/dimm0/dimm_ce_count", "mc0/dimm0/dimm_ue_count"}) {
+      write(file, "0\n");
+    }
+    write("mc0/dimm0/dimm_label", "DIMM_A1\n");
+    write("mc0/dimm0/dimm_location", "channel 0 slot 0 \n");
+    std::vector<std::string> args = {tree.string(), "--memory", "16",      "--delay",
+                                     "100",         "--json",   JsonPath()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    Companion companion(folder, args, "", SIEVELINE_EDAC_COMPANION);
+    ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+    for (const auto& [file, text] : c.raised) write(file, text);
+    for (int i = 0; i < 100 && companion.Err().find(c.line) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(companion.Err().find(c.line + "\n"), std::string::npos) << companion.Err();
+    // Announced only once the JSON file holds it.
+    const std::string running = ReadFile(JsonPath());
+    EXPECT_NE(running.find("\"state\":\"running\""), std::string::npos) << running;
+    EXPECT_NE(running.find(c.counts), std::string::npos) << running;
+
+    kill(companion.Pid(), SIGINT);
+    EXPECT_EQ(companion.Wait(), c.exitCode) << companion.Err();
+    const std::string json = ReadFile(JsonPath());
+    EXPECT_NE(json.find("\"diagnosis\":{\"verdict\":\"corrected\",\"advice\":\"The system "
+                        "reported memory errors that ECC kept from this test"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"hardwareErrors\":{\"source\":\"edac\",\"note\":\"\"," + c.counts),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(Count(companion.Err(), std::regex("Hardware: ")), 1u) << companion.Err();
+    EXPECT_NE(companion.Out().find(c.summary), std::string::npos) << companion.Out();
+  }
+  // Without EDAC: as before, and the note why nothing could be read.
+  Companion without(
+      folder, {(folder.Path() / "none").string(), "--memory", "16", "--cycles", "1", "--json", "-"},
+      "", SIEVELINE_EDAC_COMPANION);
+  EXPECT_EQ(without.Wait(), 0) << without.Err();
+  EXPECT_NE(without.Out().find("\"diagnosis\":{\"verdict\":\"none\","), std::string::npos);
+  EXPECT_NE(without.Out().find("\"hardwareErrors\":{\"source\":\"none\",\"note\":\"no EDAC "
+                               "memory controller is loaded\",\"memoryCorrected\":0,"),
+            std::string::npos)
+      << without.Out();
+  EXPECT_NE(without.Err().find("System reports: none can be read (no EDAC memory controller is "
+                               "loaded)\n"),
+            std::string::npos)
+      << without.Err();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Language modules come from anywhere, so the program survives broken ones: each kt1049.dll
 // here is the English module with resources rewritten as a damaged or careless one would
-// have them. The panel still appears and runs tests; formats the program fills in come from
-// the module only when they take the program's arguments. Also: the status keeps running
+// have them, or the file itself damaged below its resources. The panel still appears and
+// runs tests; formats the program fills in come from the module only when they take the
+// program's arguments; no module lets two copies run. Also: the status keeps running
 // behind an About box that nobody touches.
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string_view>
@@ -18,6 +22,7 @@
 #include "planted_fault.h"
 #include "program_copy.h"
 #include "program_process.h"
+#include "resources/module_resources.h"
 #include "user_language_key.h"
 #include "wait_until.h"
 
@@ -29,6 +34,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr DWORD kRussian = 1049;
 constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 constexpr int kPanelTemplate = 101;
+constexpr int kTrayMenu = 130;
+constexpr int kDialogInit = 240;
 constexpr int kBuildLine = 1024;
 constexpr int kLogTesting = 1008;
 constexpr WPARAM kAboutCommand = 0x4200;
@@ -198,6 +205,192 @@ TEST(BrokenLanguageModule, NeitherStopsThePanelFromRunningATest) {
                                  "threads: 1, errstop: 0, hrsstop: 0\r\nFinished " +
                                  kTime + R"( \(reason: terminated by user\)\r\n)")))
         << Log(program);
+  }
+}
+
+Bytes ReadBytes(const std::string& path) {
+  const std::string text = test_support::ReadFile(path);
+  return Bytes(text.begin(), text.end());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// The English module's file, with the file offsets of its resources' data entries (found
+// by the system, mapping it as a plain file) and of its resource section's header.
+struct EnglishFile {
+  explicit EnglishFile(const ProgramCopy& program) : path(program.File("kt1033.dll")) {
+    bytes = ReadBytes(path);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(bytes.data() + dos->e_lfanew);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+      if (std::strcmp(reinterpret_cast<const char*>(section->Name), ".rsrc") == 0) {
+        resourceSection = reinterpret_cast<const std::uint8_t*>(section) - bytes.data();
+      }
+    }
+  }
+  std::size_t DataEntry(LPCSTR type, int id) const {
+    HMODULE flat = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const auto* base = reinterpret_cast<const std::uint8_t*>(
+        reinterpret_cast<std::uintptr_t>(flat) & ~std::uintptr_t{3});
+    const auto* entry =
+        reinterpret_cast<const std::uint8_t*>(FindResourceA(flat, MAKEINTRESOURCEA(id), type));
+    FreeLibrary(flat);
+    EXPECT_NE(entry, nullptr) << "no resource " << id;
+    return entry - base;
+  }
+  IMAGE_SECTION_HEADER Section(const Bytes& file) const {
+    IMAGE_SECTION_HEADER header;
+    std::memcpy(&header, file.data() + resourceSection, sizeof header);
+    return header;
+  }
+
+  std::string path;
+  Bytes bytes;
+  std::size_t resourceSection = 0;
+};
+
+void Put32(Bytes& file, std::size_t at, std::uint32_t value) {
+  std::memcpy(file.data() + at, &value, sizeof value);
+}
+
+Bytes Words(std::initializer_list<std::uint16_t> words) {
+  Bytes bytes;
+  for (const std::uint16_t word : words) {
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)});
+  }
+  return bytes;
+}
+
+// A plain menu: its header, then `items` already laid out.
+Resource Menu(const Bytes& items) {
+  Bytes menu = Words({0, 0});
+  menu.insert(menu.end(), items.begin(), items.end());
+  return {RT_MENU, kTrayMenu, menu};
+}
+
+Bytes Repeated(const Bytes& part, std::size_t times) {
+  Bytes bytes;
+  for (std::size_t i = 0; i < times; ++i) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+// Damaged module files: each is the English module's file, changed; `missing` names the
+// resource the reader must treat as missing, when there is one.
+struct DamagedFile {
+  std::function<Bytes(const EnglishFile&)> make;
+  LPCSTR missingType = nullptr;
+  int missingId = 0;
+};
+
+Bytes Rewritten(const ProgramCopy& program, const std::vector<Resource>& resources) {
+  AddRussianModule(program, resources);
+  return ReadBytes(program.File("kt1049.dll"));
+}
+
+// Whatever a module file holds, the program reads no resource outside it, two copies never
+// run, and the panel is shown, runs a test, shows About and exits as always.
+TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
+  const ProgramCopy english;
+  const EnglishFile file(english);
+  const auto wildEntry = [](LPCSTR type, int id, std::size_t field, std::uint32_t value) {
+    return DamagedFile{[=](const EnglishFile& f) {
+                         Bytes bytes = f.bytes;
+                         Put32(bytes, f.DataEntry(type, id) + field, value);
+                         return bytes;
+                       },
+                       type, id};
+  };
+  const auto rewritten = [&](std::vector<Resource> resources) {
+    return DamagedFile{
+        [&english, resources](const EnglishFile&) { return Rewritten(english, resources); }};
+  };
+  const Bytes endlessItems = Repeated(Bytes{0, 0, 0xC9, 0, 'x', 0, 0, 0}, 2000);
+  const Bytes cutExtended = Words({1, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0x81, 'T', 0});
+  Bytes deepPopups = Repeated(Words({0x90, 'p', 0}), 20000);
+  const Bytes innermost = Words({0x80, 1, 'x', 0});
+  deepPopups.insert(deepPopups.end(), innermost.begin(), innermost.end());
+  const std::string longName(65535, 'k');
+  const std::map<std::string, DamagedFile> files = {
+      {"panel template outside the file", wildEntry(RT_DIALOG, kPanelTemplate, 0, 0x7FFFFF00)},
+      {"dialog-init data outside the file",
+       wildEntry(MAKEINTRESOURCEA(kDialogInit), kPanelTemplate, 0, 0xFFFFFFF0)},
+      {"string block 188 outside the file", wildEntry(RT_STRING, 188, 0, 0x40000000)},
+      {"panel template of 256 MiB", wildEntry(RT_DIALOG, kPanelTemplate, 4, 256u << 20)},
+      {"tray menu of 0 bytes", wildEntry(RT_MENU, kTrayMenu, 4, 0)},
+      {"resource section shorter than its data", {[](const EnglishFile& f) {
+         Bytes bytes = f.bytes;
+         const IMAGE_SECTION_HEADER section = f.Section(bytes);
+         Put32(bytes, f.resourceSection + offsetof(IMAGE_SECTION_HEADER, SizeOfRawData),
+               section.SizeOfRawData / 2);
+         bytes.resize(section.PointerToRawData + section.SizeOfRawData / 2);
+         return bytes;
+       }}},
+      {"menu whose items never end", rewritten({Menu(endlessItems)})},
+      {"extended menu cut short", rewritten({{RT_MENU, kTrayMenu, cutExtended}})},
+      {"popups nested 20000 deep", rewritten({Menu(deepPopups)})},
+      {"menu without the program's commands",
+       rewritten({Menu(Words({0x90, 'T', 0, 0x80, 1, 'x', 0}))})},
+      {"instance name beginning with a NUL",
+       rewritten({StringBlock(128, {{128, std::string_view("\0kt", 3)}})})},
+      {"instance name with a backslash", rewritten({StringBlock(128, {{128, "Local\\k\\t"}})})},
+      {"instance name of 65535 characters", rewritten({StringBlock(128, {{128, longName}})})},
+  };
+  const LanguageValueGuard language;
+  SetLanguageValue(REG_DWORD, &kRussian, sizeof kRussian);
+  for (const auto& [name, damaged] : files) {
+    SCOPED_TRACE(name);
+    const ProgramCopy program;
+    Bytes bytes = damaged.make(file);
+    WriteBytes(program.File("kt1049.dll"), bytes);
+
+    const ModuleResources reader(bytes);
+    for (const std::uint16_t type : {3, 4, 5, 6, 14, 240}) {
+      for (std::uint16_t id = 0; id < 400; ++id) {
+        const ResourceBytes found = reader.Find(type, id);
+        if (found.empty()) continue;
+        EXPECT_NE(std::search(bytes.begin(), bytes.end(), found.begin(), found.end()), bytes.end())
+            << "resource " << type << ":" << id << " is not bytes of the file";
+      }
+    }
+    if (damaged.missingType) {
+      EXPECT_TRUE(reader
+                      .Find(static_cast<std::uint16_t>(
+                                reinterpret_cast<std::uintptr_t>(damaged.missingType)),
+                            static_cast<std::uint16_t>(damaged.missingId))
+                      .empty());
+    }
+
+    const test_support::TempFolder elsewhere;
+    const ProgramProcess process(program.Executable(), elsewhere.Path().string());
+    const Panel panel(process.Id());
+    ASSERT_TRUE(panel.Found()) << "no panel appeared";
+    panel.Type(kMemToTest, "16");
+    const std::string idle = panel.Text(kStartStop);
+    panel.Click(kStartStop);
+    ASSERT_TRUE(WaitUntil([&] { return panel.Text(kStartStop) != idle; })) << "no run started";
+    const std::string running = panel.Text(kStartStop);
+    panel.Click(kStartStop);
+    EXPECT_TRUE(WaitUntil([&] { return panel.Text(kStartStop) != running; })) << "the run went on";
+
+    panel.PostSystemCommand(kAboutCommand);
+    const HWND about = WaitForDialog(process.Id(), "About");
+    ASSERT_TRUE(about) << "no About box";
+    ASSERT_TRUE(PressAndWaitClosed(about, IDOK));
+    panel.PostTrayDoubleClick();
+
+    const ProgramProcess second(program.Executable(), elsewhere.Path().string());
+    DWORD exitCode = 1;
+    ASSERT_TRUE(second.WaitForExit(exitCode)) << "a second copy kept running";
+    EXPECT_EQ(exitCode, 0u);
+    panel.Click(kExit);
+    ASSERT_TRUE(process.WaitForExit(exitCode)) << "Exit did not end the program";
+    EXPECT_EQ(exitCode, 57665u);
   }
 }
 

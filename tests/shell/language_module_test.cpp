@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "resources/string_block.h"
 #include "shell/exe_module_impl.h"
 #include "support/temp_folder.h"
 
@@ -53,7 +54,7 @@ TEST_F(LanguageKey, OnlyAFourByteNumberCountsAndTheKeyIsMadeOnFirstRun) {
   EXPECT_EQ(id, 1049u);
 }
 
-TEST(LanguageModule, NamedForTheLanguageAndMappedAsDataFromItsPath) {
+TEST(LanguageModule, NamedForTheLanguageAndReadAsDataFromItsPath) {
   EXPECT_EQ(LanguageModuleName("C:\\p\\", 7), "C:\\p\\kt0007.dll");
   EXPECT_EQ(LanguageModuleName("C:\\p\\", 1033), "C:\\p\\kt1033.dll");
   EXPECT_EQ(LanguageModuleName("", 66561), "kt66561.dll");
@@ -61,12 +62,12 @@ TEST(LanguageModule, NamedForTheLanguageAndMappedAsDataFromItsPath) {
   test_support::TempFolder folder;
   EXPECT_EQ(LoadLanguageModule(folder.File("kt1049.dll")), nullptr);
   std::filesystem::copy_file(SIEVELINE_ENGLISH_MODULE, folder.File("kt1049.dll"));
-  HMODULE module = LoadLanguageModule(folder.File("kt1049.dll"));
+  const std::unique_ptr<ModuleResources> module = LoadLanguageModule(folder.File("kt1049.dll"));
   ASSERT_NE(module, nullptr);
-  char title[32] = {};
-  EXPECT_GT(LoadStringA(module, 3003, title, sizeof title), 0);
-  EXPECT_STREQ(title, "Sieveline");
-  FreeLibrary(module);
+  std::u16string title;
+  EXPECT_TRUE(ReadStringBlockEntry(module->Find(resource_type::kString, StringBlockId(3003)),
+                                   3003 % kStringsPerBlock, title));
+  EXPECT_EQ(title, u"Sieveline");
 }
 
 struct NoProgram {};

@@ -33,6 +33,6 @@ bool LoadOwnResourceText(std::uint32_t number, std::string& text) {
   return LoadResourceText(number, text);
 }
 
-void SetResourceModule(void*) {}
+void SetResourceModule(const ModuleResources*) {}
 
 }  // namespace platform

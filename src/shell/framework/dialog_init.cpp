@@ -3,7 +3,6 @@
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -43,7 +42,12 @@ bool ExecuteDlgInit(HINSTANCE resources, HWND dialog, int id) {
   const HGLOBAL loaded = LoadResource(resources, found);
   const auto* data = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
   if (data == nullptr) return false;
-  const std::size_t size = SizeofResource(resources, found);
+  return ExecuteDlgInit({data, SizeofResource(resources, found)}, dialog);
+}
+
+bool ExecuteDlgInit(std::span<const std::uint8_t> bytes, HWND dialog) {
+  const unsigned char* data = bytes.data();
+  const std::size_t size = bytes.size();
 
   std::size_t at = 0;
   for (;;) {

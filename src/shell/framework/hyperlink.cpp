@@ -3,6 +3,7 @@
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -122,8 +123,21 @@ void CHyperLink::Paint() {
 }
 
 void CHyperLink::Open() {
-  if (m_target.empty()) return;
-  ShellExecuteA(GetParent(m_hWnd), "open", m_target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const std::size_t schemeEnd = m_target.find(':');
+  if (schemeEnd == std::string::npos) return;
+  // The handler registered for the address's scheme, named as a class, so the system
+  // never takes the target for a file or a program to run.
+  std::string scheme = m_target.substr(0, schemeEnd);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  SHELLEXECUTEINFOA execute{};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_CLASSNAME | SEE_MASK_FLAG_NO_UI;
+  execute.hwnd = GetParent(m_hWnd);
+  execute.lpVerb = "open";
+  execute.lpFile = m_target.c_str();
+  execute.lpClass = scheme.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  ShellExecuteExA(&execute);
   m_visited = true;
   InvalidateRect(m_hWnd, nullptr, TRUE);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A static control turned into a link that opens its target in the default browser.
+// A static control turned into a link that opens its target, a web address, in the default
+// browser.
 
 #include <windows.h>
 
@@ -16,14 +17,16 @@ class CHyperLink {
   CHyperLink(const CHyperLink&) = delete;
   CHyperLink& operator=(const CHyperLink&) = delete;
 
-  // The address opened on a click; an empty target makes the click do nothing.
+  // The address opened on a click, through the handler the system has registered for its
+  // scheme (the text before its first ':'); an empty target, or one without a scheme,
+  // makes the click do nothing.
   void SetHyperLink(std::string target);
 
   // Attaches to an existing static control, whose text stays the visible label, and adds
   // SS_NOTIFY so that the control receives the mouse. The label is drawn underlined in the
   // link colour (the visited colour after a click), the cursor over it is the hand, and a
-  // click opens the target (ShellExecuteA "open"). False when already attached or `control`
-  // is not a window.
+  // click opens the target (ShellExecuteExA "open" with the scheme as the class). False when
+  // already attached or `control` is not a window.
   bool SubclassWindow(HWND control);
 
   // The attached control; null before SubclassWindow and after the control is destroyed.

@@ -8,7 +8,7 @@
 #include <cstring>
 
 // Mixed into a dialog class T derived from CDialog, which provides
-// `HINSTANCE ResourceInstance() const` (the module the popup menu is loaded from).
+// `HMENU LoadMenuResource(UINT id) const` (the popup menu, a new menu the caller destroys).
 // Everything runs on the dialog's thread. Each modifying call sets the record's flags to
 // exactly the parts it changes. The shell's answers are passed on: without a notification
 // area the calls fail and the record still holds what was asked for.
@@ -146,8 +146,7 @@ class CTrayIconImpl {
 
   // The popup menu's number is the icon id.
   HMENU LoadPopupMenu() const {
-    return LoadMenuA(static_cast<const T*>(this)->ResourceInstance(),
-                     MAKEINTRESOURCEA(m_iconRecord.uID));
+    return static_cast<const T*>(this)->LoadMenuResource(m_iconRecord.uID);
   }
 
   void ShowMenu() {

@@ -21,6 +21,9 @@ class ProbeDialog : public CDialog,
                     public CTrayIconImpl<ProbeDialog> {
  public:
   HINSTANCE ResourceInstance() const { return GetModuleHandleA(nullptr); }
+  HMENU LoadMenuResource(UINT id) const {
+    return LoadMenuA(ResourceInstance(), MAKEINTRESOURCEA(id));
+  }
   const NOTIFYICONDATAA& Record() const { return m_iconRecord; }
 
   // Left hidden: focus moves show without it, and Wine without a window manager waits

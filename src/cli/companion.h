@@ -1,0 +1,14 @@
+#pragma once
+// The console companion from its command line to its exit code: the options checked, then
+// --help, --version or one run.
+//
+// Threadsafety: the main thread only.
+
+#include <string>
+#include <vector>
+
+#include "cli/console_run.h"
+
+// `args` are the command line without the program's name; `watchHardware` starts the
+// watch of the hardware errors the system reports. Returns the exit code.
+int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware);

@@ -1,0 +1,191 @@
+#include "platform/posix/edac_watch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Most EDAC drivers poll their controllers once a second (edac_mc_poll_msec): an error of
+// the test's last moments shows in the counters within that, and a little more.
+constexpr auto kGraceDelay = std::chrono::milliseconds(1200);
+
+// The start of a file (sysfs files of EDAC hold a line each). The stream's read turns a
+// failure to read, a folder's among others, into its bad state instead of an exception.
+std::string ReadStart(const fs::path& file, bool& readable) {
+  std::ifstream in(file, std::ios::binary);
+  char text[256];
+  in.read(text, sizeof text);
+  readable = in.is_open() && !in.bad();
+  return std::string(text, static_cast<std::size_t>(in.gcount()));
+}
+
+// `text` without the white space around it.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// A counter file's number: decimal digits with white space around them. Nothing when the
+// file cannot be read or holds anything else.
+std::optional<std::uint64_t> ReadCount(const fs::path& file) {
+  bool readable = false;
+  const std::string text = ReadStart(file, readable);
+  const std::string_view digits = Trimmed(text);
+  std::uint64_t value = 0;
+  const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (!readable || digits.empty() || fault != std::errc{} || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A text file's contents without the white space around them; empty when unreadable.
+std::string ReadText(const fs::path& file) {
+  bool readable = false;
+  return std::string(Trimmed(ReadStart(file, readable)));
+}
+
+// The entries of `folder` named `prefix`, a number and `suffix` ("dimm3", "ch1_ce_count"),
+// by their number.
+std::vector<std::pair<unsigned, fs::path>> Numbered(const fs::path& folder, std::string_view prefix,
+                                                    std::string_view suffix = {}) {
+  std::vector<std::pair<unsigned, fs::path>> found;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
+      continue;
+    }
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size() - suffix.size();
+    unsigned number = 0;
+    const auto [stop, fault] = std::from_chars(first, last, number);
+    if (fault == std::errc{} && stop == last) found.emplace_back(number, entry->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+class EdacWatch final : public IHardwareErrorWatch {
+ public:
+  explicit EdacWatch(fs::path root) : m_root(std::move(root)) { Poll(); }
+
+  const char* source() const override { return "edac"; }
+  std::chrono::milliseconds graceDelay() const override { return kGraceDelay; }
+  std::vector<HardwareErrorReport> Poll() override;
+
+ private:
+  // How far the counter in `file` rose since the last poll: 0 the first time it is read.
+  // Nothing when it cannot be read now.
+  std::optional<std::uint64_t> Rise(const fs::path& file);
+  void PollController(unsigned number, const fs::path& folder,
+                      std::vector<HardwareErrorReport>& reports);
+
+  const fs::path m_root;
+  std::map<fs::path, std::uint64_t> m_last;  // every counter's value at the last poll
+  // Per controller and kind (corrected, uncorrected), the rises during the run.
+  struct Unplaced {
+    std::uint64_t total = 0;     // of the controller's total
+    std::uint64_t onDimms = 0;   // of its DIMMs' counters
+    std::uint64_t reported = 0;  // reported as on no DIMM
+  };
+  std::map<std::pair<unsigned, int>, Unplaced> m_unplaced;
+};
+
+std::optional<std::uint64_t> EdacWatch::Rise(const fs::path& file) {
+  const std::optional<std::uint64_t> now = ReadCount(file);
+  if (!now) return std::nullopt;
+  // A counter first seen during the run (its controller loaded late, or it could not be
+  // read before) holds errors from before: its value is a baseline, not news.
+  const auto [last, first] = m_last.try_emplace(file, *now);
+  if (first) return 0;
+  const std::uint64_t before = std::exchange(last->second, *now);
+  // Lower than before: reset during the run (reset_counters, or the driver reloaded), so
+  // all it holds was counted since.
+  return *now >= before ? *now - before : *now;
+}
+
+void EdacWatch::PollController(unsigned number, const fs::path& folder,
+                               std::vector<HardwareErrorReport>& reports) {
+  const std::string controller = "mc" + std::to_string(number);
+  std::uint64_t onDimms[2] = {0, 0};  // corrected, uncorrected
+  const auto report = [&](HardwareErrorKind kind, std::optional<std::uint64_t> count,
+                          const std::string& label, const std::string& location) {
+    if (count.value_or(0) == 0) return;
+    onDimms[kind == HardwareErrorKind::MemoryUncorrected] += *count;
+    reports.push_back({kind, *count, true, label, controller + ", " + location});
+  };
+
+  const auto dimms = Numbered(folder, "dimm");
+  for (const auto& [index, dimm] : dimms) {
+    std::string location = ReadText(dimm / "dimm_location");
+    if (location.empty()) location = "dimm" + std::to_string(index);
+    const std::string label = ReadText(dimm / "dimm_label");
+    report(HardwareErrorKind::MemoryCorrected, Rise(dimm / "dimm_ce_count"), label, location);
+    report(HardwareErrorKind::MemoryUncorrected, Rise(dimm / "dimm_ue_count"), label, location);
+  }
+  // Older kernels place corrected errors on a row's channels only; kernels with dimmN/
+  // may keep these too, counting the same errors again.
+  if (dimms.empty()) {
+    for (const auto& [row, csrow] : Numbered(folder, "csrow")) {
+      for (const auto& [channel, counter] : Numbered(csrow, "ch", "_ce_count")) {
+        const std::string name = "ch" + std::to_string(channel);
+        report(HardwareErrorKind::MemoryCorrected, Rise(counter),
+               ReadText(csrow / (name + "_dimm_label")),
+               "csrow " + std::to_string(row) + " channel " + std::to_string(channel));
+      }
+    }
+  }
+
+  // The controller's totals count every error, those it placed on no DIMM too. Without a
+  // readable total, the errors on DIMMs and those placed nowhere make it up. What no DIMM
+  // holds is reckoned over the whole run, not poll by poll: a poll that finds a DIMM's
+  // counter risen and the total not yet evens out at the next.
+  const char* const totals[2][2] = {{"ce_count", "ce_noinfo_count"},
+                                    {"ue_count", "ue_noinfo_count"}};
+  for (const int uncorrected : {0, 1}) {
+    const std::optional<std::uint64_t> noInfo = Rise(folder / totals[uncorrected][1]);
+    const std::optional<std::uint64_t> total = Rise(folder / totals[uncorrected][0]);
+    Unplaced& unplaced = m_unplaced[{number, uncorrected}];
+    unplaced.onDimms += onDimms[uncorrected];
+    unplaced.total += total ? *total : onDimms[uncorrected] + noInfo.value_or(0);
+    if (unplaced.total <= unplaced.onDimms + unplaced.reported) continue;
+    const std::uint64_t count = unplaced.total - unplaced.onDimms - unplaced.reported;
+    unplaced.reported += count;
+    reports.push_back(
+        {uncorrected ? HardwareErrorKind::MemoryUncorrected : HardwareErrorKind::MemoryCorrected,
+         count, false, "", controller});
+  }
+}
+
+std::vector<HardwareErrorReport> EdacWatch::Poll() {
+  std::vector<HardwareErrorReport> reports;
+  for (const auto& [number, folder] : Numbered(m_root, "mc")) {
+    PollController(number, folder, reports);
+  }
+  return reports;
+}
+
+}  // namespace
+
+std::unique_ptr<IHardwareErrorWatch> WatchEdac(const fs::path& root, std::string& note) {
+  if (Numbered(root, "mc").empty()) {
+    note = "no EDAC memory controller is loaded";
+    return nullptr;
+  }
+  return std::make_unique<EdacWatch>(root);
+}
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+// The program's icons, from the language module when it has them whole.
+//
+// Threadsafety: user-interface thread only.
+
+#include <windows.h>
+
+// Icon `id` at `width` by `height` pixels: the language module's when its group and the
+// image picked from it are whole (see PickIconImage and IconImageWhole), else the
+// program's own; 0 for either side means the system's size for large icons. The caller
+// destroys it; null when neither can be made.
+HICON LoadModuleIcon(int id, int width, int height);
