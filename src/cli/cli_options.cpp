@@ -307,5 +307,6 @@ std::string CliUsage() {
          "\n"
          "Exit codes: 0 no error found, 1 errors found (or memory errors the system\n"
          "reported), 2 invalid arguments,\n"
-         "3 no worker could get its test memory, 4 any other failure.\n";
+         "3 no worker could get its test memory, 4 any other failure (also a log or\n"
+         "JSON file that missed part of the run).\n";
 }
