@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/paths.h"
+
 namespace {
 
 constexpr const char* kMethods[] = {"random", "shuffling", "sweeping"};
@@ -182,10 +184,10 @@ constexpr ValuedOption kValuedOptions[] = {
 bool SameFile(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code fault;
-  if (fs::equivalent(a, b, fault)) return true;
-  const fs::path first = fs::weakly_canonical(fs::absolute(a, fault), fault);
+  if (fs::equivalent(platform::FilePath(a), platform::FilePath(b), fault)) return true;
+  const fs::path first = fs::weakly_canonical(fs::absolute(platform::FilePath(a), fault), fault);
   if (fault) return false;
-  const fs::path second = fs::weakly_canonical(fs::absolute(b, fault), fault);
+  const fs::path second = fs::weakly_canonical(fs::absolute(platform::FilePath(b), fault), fault);
   return !fault && first == second;
 }
 
@@ -205,13 +207,14 @@ std::string SharedOutputFault(const CliOptions& options) {
 // The fault of the output file `option` names at `path` when that exists, or nothing.
 std::string ExistingFileFault(const char* option, const std::string& path) {
   std::error_code fault;
-  const std::filesystem::file_status status = std::filesystem::status(path, fault);
+  const std::filesystem::file_status status =
+      std::filesystem::status(platform::FilePath(path), fault);
   if (!std::filesystem::exists(status)) return {};
   if (!std::filesystem::is_regular_file(status)) {
     return std::string(option) + ": '" + path + "' is not a regular file";
   }
   // Opened to append, so nothing in it changes.
-  if (!std::ofstream(path, std::ios::binary | std::ios::app).good()) {
+  if (!std::ofstream(platform::FilePath(path), std::ios::binary | std::ios::app).good()) {
     return std::string(option) + ": cannot write '" + path + "'";
   }
   return {};
@@ -304,5 +307,6 @@ std::string CliUsage() {
          "\n"
          "Exit codes: 0 no error found, 1 errors found (or memory errors the system\n"
          "reported), 2 invalid arguments,\n"
-         "3 no worker could get its test memory, 4 any other failure.\n";
+         "3 no worker could get its test memory, 4 any other failure (also a log or\n"
+         "JSON file that missed part of the run).\n";
 }

@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
+#include "platform/paths.h"
 #include "platform/physical_address.h"
 #include "run/run_session.h"
 
@@ -42,7 +43,7 @@ bool JsonToStdout(const CliOptions& options) {
 // created or written: a run whose result cannot be kept is not worth running.
 bool CreateLogFile(const CliOptions& options) {
   if (options.logPath.empty()) return true;
-  std::ofstream file(options.logPath, std::ios::binary | std::ios::trunc);
+  std::ofstream file(platform::FilePath(options.logPath), std::ios::binary | std::ios::trunc);
   if (file.good()) return true;
   std::fprintf(stderr, "sieveline-cli: --log: cannot create '%s'\n", options.logPath.c_str());
   return false;
@@ -119,6 +120,8 @@ class ConsoleRun {
   }
   // The report's figures of the run so far, read while its workers are still there.
   void ReadFigures();
+  // Reports on standard error, once, that the log misses an entry; the run goes on.
+  void ReportLogFailure();
   // Drains the records and takes the system's reports; the log holds the records, then
   // the JSON when a checkpoint is due, and only then are their lines printed.
   void DrainErrors(Clock::time_point now);
@@ -136,6 +139,7 @@ class ConsoleRun {
   // Looked up as each record is drained, while its worker's buffers are still there.
   const platform::PhysicalAddresses m_physical;
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
+  bool m_logFailureReported = false;
   // The lines of the records drained and not yet announced.
   std::vector<std::string> m_lines;
 };
@@ -154,6 +158,14 @@ void ConsoleRun::Start(std::uint32_t availableMb) {
   m_run.LogStart({m_options.memoryMb, availableMb, m_options.methodIndex,
                   PriorityName(m_options.priorityIndex), m_options.threads, m_options.errorsLimit,
                   limitHours});
+  ReportLogFailure();
+}
+
+void ConsoleRun::ReportLogFailure() {
+  if (!m_run.logIncomplete() || m_logFailureReported) return;
+  m_logFailureReported = true;
+  m_status.Interject("sieveline-cli: --log: cannot write '" + m_options.logPath +
+                     "'; the log is incomplete");
 }
 
 void ConsoleRun::ReadFigures() {
@@ -213,6 +225,7 @@ std::uint16_t ConsoleRun::PollUntilStop(Clock::time_point started) {
     if (const std::uint16_t reason = StopBeforeDraining(m_options, m_run)) return reason;
     const auto now = Clock::now();
     DrainErrors(now);
+    ReportLogFailure();
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started).count();
     if (const std::uint16_t reason =
             m_run.LimitReached(m_options.errorsLimit,
@@ -236,6 +249,7 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   m_run.ReleaseWorkers();
   m_report.stopReason = ReasonText(reason);
   m_run.LogFinish(m_report.stopReason);
+  ReportLogFailure();
   m_report.finish = platform::ReadLocalTime();
   m_report.finished = true;
   // Late reports are counted in a checkpoint, whole and final, before their lines show.
@@ -251,6 +265,8 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
   if (JsonToStdout(m_options)) std::fputs(Json().c_str(), stdout);
   // The last write is the whole result, and decides the exit code as only it can.
   if (m_json && !m_json->WriteOrReport(Json(), Clock::now())) return kExitFailure;
+  // A record that missed part of the run must not pass for the whole of it.
+  if (m_run.logIncomplete() || (m_json && m_json->MissedCheckpoint())) return kExitFailure;
   if (m_report.errorsFound != 0) return kExitErrorsFound;
   // Memory errors the system reported fail the run as the run's own do: ECC only hid them.
   // Other hardware errors are for the user to weigh.

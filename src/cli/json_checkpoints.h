@@ -32,6 +32,9 @@ class JsonCheckpoints {
   // Writes `json` during the run. The first failure is reported on standard error, once:
   // the run goes on, and the next checkpoint tries again.
   void Write(const std::string& json, Clock::time_point now);
+  // Whether a write during the run failed: for a while the file did not hold what had
+  // been announced, and a crash then would have lost it.
+  bool MissedCheckpoint() const { return m_failureReported; }
 
  private:
   bool Replace(const std::string& json, Clock::time_point now);

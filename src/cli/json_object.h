@@ -1,6 +1,7 @@
 #pragma once
 // Writes one JSON object, member by member, into a string. Texts are escaped as JSON
-// requires; bytes from 0x80 on are passed as they are (UTF-8 stays UTF-8).
+// requires; UTF-8 stays as it is, and each byte that is not part of a well-formed UTF-8
+// character becomes the escape of U+FFFD, so the object is always UTF-8.
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "cli/companion.h"
+#include "platform/command_line.h"
 #include "platform/hardware_errors.h"
 
 int main(int argc, char** argv) {
-  return RunCompanion({argv + (argc > 0 ? 1 : 0), argv + argc}, platform::WatchHardwareErrors);
+  return RunCompanion(platform::CommandLineArguments(argc, argv), platform::WatchHardwareErrors);
 }

@@ -12,3 +12,7 @@ inline constexpr char kDiagnosticsLogName[] = "qv_tools.log";
 // the result to `file`, or to the diagnostics log when `file` is null. A file that cannot
 // be opened loses the line silently. Returns the number of characters formatted.
 int AppendLog(const char* file, TextRef format, ...);
+
+// The same for a record that must be known to be whole: false when the line could not
+// be written, or only in part.
+bool AppendLogEntry(const char* file, TextRef format, ...);

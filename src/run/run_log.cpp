@@ -34,32 +34,35 @@ std::string MakeLogFileName(const char* extension) {
   return LogFileName(folder, platform::ReadLocalTime(), extension);
 }
 
-void WriteStartEntry(const std::string& logPath, const platform::LocalTime& time,
+bool WriteStartEntry(const std::string& logPath, const platform::LocalTime& time,
                      const TestLogStart& start) {
-  AppendLog(logPath.c_str(), TextId(kStartEntry), ClockTime(time).c_str(), start.memToTestMb,
-            start.memAvailableMb, start.methodIndex, start.priorityText.c_str(), start.threadsAsked,
-            start.errorsLimit, start.hoursLimit);
+  return AppendLogEntry(logPath.c_str(), TextId(kStartEntry), ClockTime(time).c_str(),
+                        start.memToTestMb, start.memAvailableMb, start.methodIndex,
+                        start.priorityText.c_str(), start.threadsAsked, start.errorsLimit,
+                        start.hoursLimit);
 }
 
-void WriteWarningEntry(const std::string& logPath, std::uint32_t started, std::uint32_t asked) {
-  AppendLog(logPath.c_str(), TextId(kWarningEntry), started, asked);
+bool WriteWarningEntry(const std::string& logPath, std::uint32_t started, std::uint32_t asked) {
+  return AppendLogEntry(logPath.c_str(), TextId(kWarningEntry), started, asked);
 }
 
-void WriteErrorEntry(const std::string& logPath, std::int32_t errorNumber, std::int32_t cycles,
+bool WriteErrorEntry(const std::string& logPath, std::int32_t errorNumber, std::int32_t cycles,
                      double checkedPercent, const MemTestError& error,
                      const platform::LocalTime& time) {
-  AppendLog(logPath.c_str(), TextId(kErrorEntry), errorNumber, cycles, checkedPercent, error.first,
-            error.second, error.first ^ error.second, ClockTime(time).c_str());
+  return AppendLogEntry(logPath.c_str(), TextId(kErrorEntry), errorNumber, cycles, checkedPercent,
+                        error.first, error.second, error.first ^ error.second,
+                        ClockTime(time).c_str());
 }
 
-void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
+bool WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
                       std::uint32_t reasonString) {
-  WriteFinishEntry(logPath, time, ResolveText(TextId(reasonString)));
+  return WriteFinishEntry(logPath, time, ResolveText(TextId(reasonString)));
 }
 
-void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
+bool WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
                       const std::string& reasonText) {
-  AppendLog(logPath.c_str(), TextId(kFinishEntry), ClockTime(time).c_str(), reasonText.c_str());
+  return AppendLogEntry(logPath.c_str(), TextId(kFinishEntry), ClockTime(time).c_str(),
+                        reasonText.c_str());
 }
 
 // A log that cannot be flushed is no worse off than one that could not be written: the

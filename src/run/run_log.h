@@ -34,19 +34,21 @@ struct TestLogStart {
   std::uint32_t hoursLimit;
 };
 
-void WriteStartEntry(const std::string& logPath, const platform::LocalTime& time,
+// Each entry writer returns whether the entry was written whole: a log missing one no
+// longer tells the whole run. The panel goes on regardless; the companion says so.
+bool WriteStartEntry(const std::string& logPath, const platform::LocalTime& time,
                      const TestLogStart& start);
 // Only when fewer workers started than were asked for.
-void WriteWarningEntry(const std::string& logPath, std::uint32_t started, std::uint32_t asked);
+bool WriteWarningEntry(const std::string& logPath, std::uint32_t started, std::uint32_t asked);
 // errorNumber counts this error (1 for the first of the run); cycles is g_cycleCount now.
-void WriteErrorEntry(const std::string& logPath, std::int32_t errorNumber, std::int32_t cycles,
+bool WriteErrorEntry(const std::string& logPath, std::int32_t errorNumber, std::int32_t cycles,
                      double checkedPercent, const MemTestError& error,
                      const platform::LocalTime& time);
 // reasonString is the string-table number of the stop reason's text.
-void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
+bool WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
                       std::uint32_t reasonString);
 // The same with the reason's text itself.
-void WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
+bool WriteFinishEntry(const std::string& logPath, const platform::LocalTime& time,
                       const std::string& reasonText);
 
 // Forces the entries written so far onto stable storage before anything announces them;

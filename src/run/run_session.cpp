@@ -48,6 +48,7 @@ std::uint32_t RunSession::StartWorkers(std::int32_t method, std::uint32_t thread
                                        bool highMemory, std::string logPath) {
   m_logPath = std::move(logPath);
   m_logFlushed = false;
+  m_logIncomplete = false;
   m_threadsAsked = threads;
   m_errorsFound = 0;
   m_workersFailed = 0;
@@ -66,9 +67,9 @@ std::uint32_t RunSession::StartWorkers(std::int32_t method, std::uint32_t thread
 
 void RunSession::LogStart(const TestLogStart& start) {
   if (m_logPath.empty()) return;
-  WriteStartEntry(m_logPath, m_localTime(), start);
+  Logged(WriteStartEntry(m_logPath, m_localTime(), start));
   if (workersStarted() < m_threadsAsked) {
-    WriteWarningEntry(m_logPath, workersStarted(), m_threadsAsked);
+    Logged(WriteWarningEntry(m_logPath, workersStarted(), m_threadsAsked));
   }
   FlushLogEntries();
 }
@@ -81,7 +82,7 @@ bool RunSession::CheckFailedWorkers() {
   if (failed == m_workersFailed) return false;
   m_workersFailed = failed;
   if (!m_logPath.empty()) {
-    WriteWarningEntry(m_logPath, workersTesting(), m_threadsAsked);
+    Logged(WriteWarningEntry(m_logPath, workersTesting(), m_threadsAsked));
     FlushLogEntries();
   }
   return workersTesting() == 0;
@@ -96,9 +97,9 @@ void RunSession::DrainErrors(std::uint32_t memToTestMb, const OnError& onError) 
       error.worker = number;
       ++m_errorsFound;
       if (!m_logPath.empty()) {
-        WriteErrorEntry(m_logPath, static_cast<std::int32_t>(m_errorsFound), g_cycleCount,
-                        CheckedPercent(g_cycleCount, g_cycleIterations, memToTestMb), error,
-                        m_localTime());
+        Logged(WriteErrorEntry(m_logPath, static_cast<std::int32_t>(m_errorsFound), g_cycleCount,
+                               CheckedPercent(g_cycleCount, g_cycleIterations, memToTestMb), error,
+                               m_localTime()));
       }
       m_drained.push_back(error);
     }
@@ -135,6 +136,6 @@ void RunSession::ReleaseWorkers() {
 
 void RunSession::LogFinish(const std::string& reasonText) {
   if (m_logPath.empty()) return;
-  WriteFinishEntry(m_logPath, m_localTime(), reasonText);
+  Logged(WriteFinishEntry(m_logPath, m_localTime(), reasonText));
   FlushLogEntries();
 }

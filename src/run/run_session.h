@@ -88,6 +88,8 @@ class RunSession {
   std::uint32_t workersTesting() const { return workersStarted() - m_workersFailed; }
   std::uint32_t errorsFound() const { return m_errorsFound; }
   const std::string& logPath() const { return m_logPath; }
+  // Whether an entry of this run's log could not be written whole.
+  bool logIncomplete() const { return m_logIncomplete; }
 
  private:
   struct ReleaseWorker {
@@ -97,12 +99,14 @@ class RunSession {
 
   // After the entries written since the last flush.
   void FlushLogEntries();
+  void Logged(bool written) { m_logIncomplete = m_logIncomplete || !written; }
 
   const WorkerFactory m_createWorker;
   const LocalClock m_localTime;
   const LogFlush m_flushLog;
   std::string m_logPath;
   bool m_logFlushed = false;  // once in this run: the file's name is on the disk too
+  bool m_logIncomplete = false;
   // The records of the drain under way, kept until the log holding them is flushed.
   std::vector<MemTestError> m_drained;
   std::uint32_t m_threadsAsked = 0;

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::uint32_t kPanelMethods = 2;  // "random" and "shuffling"
+
 // The profile reader parses a sign and hands back 32 bits, so "-1" comes back as
 // 0xFFFFFFFF on some systems and as 0 on others: whatever is negative as a signed
 // number reads 0 everywhere.
@@ -28,6 +30,14 @@ void WriteNumber(const std::string& path, const char* key, std::int32_t value) {
 }
 
 }  // namespace
+
+std::uint32_t PanelMethod(std::uint32_t storedMethod) {
+  return storedMethod < kPanelMethods ? storedMethod : 0;
+}
+
+std::uint32_t MethodToSave(std::uint32_t storedMethod, std::uint32_t panelMethod) {
+  return panelMethod == PanelMethod(storedMethod) ? storedMethod : panelMethod;
+}
 
 void LoadSettings(Settings& settings) {
   std::string path;

@@ -16,7 +16,7 @@ struct Settings {
   bool logTesting = true;         // "errlog": a test log file is written during a run
   bool alarmOnError = true;       // "signal": a beep for every newly found error
   bool highMemory = false;        // "topmem": second buffers at the top of the address space
-  std::uint32_t methodIndex = 0;  // "method": 0 random, 1 shuffling
+  std::uint32_t methodIndex = 0;  // "method": 0 random, 1 shuffling, 2 sweeping
 
   // "tweak": read only.
   bool flashOnError = false;       // "blinks": flash the panel with every alarm
@@ -40,6 +40,14 @@ struct Settings {
   bool running = false;
   bool modalOpen = false;
 };
+
+// The panel runs the methods below 2; the companion also runs 2, sweeping. A stored
+// method the panel cannot run shows as "random", and stays in the file until a run from
+// the panel uses another method: a panel that never ran it must not rewrite the choice.
+std::uint32_t PanelMethod(std::uint32_t storedMethod);
+// What Exit writes for "method": the stored value while the panel's method is still the
+// one it showed for it, otherwise the panel's.
+std::uint32_t MethodToSave(std::uint32_t storedMethod, std::uint32_t panelMethod);
 
 // Resets `settings` to the start values, measures the physical memory (the available
 // amount is also the amount to test), and reads the file beside the executable. Missing

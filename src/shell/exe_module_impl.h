@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/paths.h"
+#include "platform/win32/wide_text.h"
 #include "shell/exe_module.h"
 #include "shell/framework/app_module.h"
 #include "shell/language_module.h"
@@ -34,7 +36,7 @@ class IExeModuleImpl : public CAppModule {
     // along the library path could map anybody's kt*.dll.
     const std::string folder = ProgramFolder();
     if (folder.empty()) return S_OK;
-    SetCurrentDirectoryA(folder.c_str());
+    SetCurrentDirectoryW(platform::WideFromUtf8(folder).c_str());
     const std::string name = LanguageModuleName(folder, languageId);
     if ((languageResources = LoadLanguageModule(name))) {
       UseLanguageResources(languageResources.get());
@@ -47,9 +49,9 @@ class IExeModuleImpl : public CAppModule {
   // The file the current resources come from: the language module, or the program.
   std::string ResourceModulePath() const {
     if (!resourceModulePath.empty()) return resourceModulePath;
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return length == 0 || length >= MAX_PATH ? std::string() : std::string(path, length);
+    std::string path;
+    platform::GetExecutablePath(path);
+    return path;
   }
 
   // Owner, captions and the boxes themselves (owner null, so the boxes have none).

@@ -6,6 +6,7 @@
 #include "diag/text.h"
 #include "engine/engine_state.h"
 #include "platform/clock.h"
+#include "platform/win32/wide_text.h"
 #include "resources/resource_ids.h"
 #include "run/run_log.h"
 #include "settings/settings.h"
@@ -88,7 +89,7 @@ bool CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
       result = TRUE;
       return true;
     case WM_COMMAND:
-      return OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_NOTIFY:
       result = OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
       return true;
@@ -116,7 +117,8 @@ bool CMainDlg::OnInitDialog() {
   params.memToTestMb = settings.memToTestMb;
   params.errorsLimit = settings.errorsLimit;
   params.hoursLimit = settings.hoursLimit;
-  params.methodIndex = settings.methodIndex;
+  storedMethod = settings.methodIndex;
+  params.methodIndex = PanelMethod(settings.methodIndex);
   params.threadsIndex = settings.threadsIndex;
   params.priorityIndex = settings.priorityIndex;
   params.logTesting = settings.logTesting;
@@ -228,7 +230,9 @@ bool CMainDlg::OnSysCommand(WPARAM command) {
   }
 }
 
-bool CMainDlg::OnCommand(WORD id, WORD code) {
+// Menus, accelerators and the panel's own posted commands carry no control.
+bool CMainDlg::OnCommand(WORD id, WORD code, HWND control) {
+  if (control != nullptr) return OnControlCommand(id, code);
   switch (id) {
     case ID_APP_OPEN:
       OnOpen();
@@ -250,6 +254,24 @@ bool CMainDlg::OnCommand(WORD id, WORD code) {
       return true;
     case ID_TEST_END:
       m_controller.EndTest(code);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A control notifies of more than its use: an edit field in a language module's template
+// sends EN_CHANGE under the id of Start/Stop whenever its text changes, which would start
+// and stop runs without end. Buttons act on a click only, the list on a new selection.
+bool CMainDlg::OnControlCommand(WORD id, WORD code) {
+  switch (id) {
+    case ID_START_STOP:
+      if (code != BN_CLICKED) return false;
+      m_controller.OnStartStop();
+      return true;
+    case ID_APP_EXIT:
+      if (code != BN_CLICKED) return false;
+      OnExit();
       return true;
     case IDC_PRIORITY_LIST:
       if (code != CBN_SELCHANGE) return false;
@@ -313,7 +335,7 @@ void CMainDlg::OnExit() {
 
   Settings settings;
   const TestParams& params = m_controller.params;
-  settings.methodIndex = params.methodIndex;
+  settings.methodIndex = MethodToSave(storedMethod, params.methodIndex);
   settings.alarmOnError = params.alarmOnError;
   settings.highMemory = params.highMemory;
   settings.logTesting = params.logTesting;
@@ -332,11 +354,23 @@ void CMainDlg::OnHelp() {
     path.erase(dot);
   }
   path += ".hlp";
-  WinHelpA(m_hWnd, path.c_str(), HELP_CONTENTS, 0);
+  WinHelpW(m_hWnd, platform::WideFromUtf8(path).c_str(), HELP_CONTENTS, 0);
 }
 
+// Started by its wide command line: the log's path is UTF-8, which WinExec would read in
+// the ANSI code page.
 void CMainDlg::ViewLog() {
-  WinExec(ViewLogCommandLine(m_controller.logPath()).c_str(), SW_SHOWNORMAL);
+  std::wstring command = platform::WideFromUtf8(ViewLogCommandLine(m_controller.logPath()));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION editor{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &editor)) {
+    CloseHandle(editor.hThread);
+    CloseHandle(editor.hProcess);
+  }
 }
 
 void CMainDlg::OnPriorityChanged() {

@@ -91,7 +91,8 @@ class CMainDlg : public CDialog,
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   bool OnInitDialog();
   bool OnSysCommand(WPARAM command);
-  bool OnCommand(WORD id, WORD code);
+  bool OnCommand(WORD id, WORD code, HWND control);
+  bool OnControlCommand(WORD id, WORD code);
   LRESULT OnNotify(const NMHDR& header);
   void OnHelp();
   void OnOpen();
@@ -119,6 +120,8 @@ class CMainDlg : public CDialog,
   bool allowCompact = false;
   bool confirmActions = true;
   bool allowThreadChoice = false;
+  // "method" as read: Exit writes it back unless a run used another method.
+  std::uint32_t storedMethod = 0;
   HWND startButton = nullptr;
   HWND exitButton = nullptr;
   HWND priorityList = nullptr;

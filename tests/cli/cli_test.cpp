@@ -193,6 +193,72 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
   }
 }
 
+// Argument vectors a user may type, each with the files it must leave: names that are
+// no UTF-8, look-alike letters, a log lost during the run.
+TEST_F(CompanionTest, ArgumentVectorsKeepTheirFilesAndOwnUpToWhatTheyLost) {
+  const std::string kept = folder.File("run.log");
+  const std::string gone = folder.File("gone");
+  test_support::WriteFile(kept, "kept\r\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // after --memory 16 --json JSON
+    std::string shellCommands;
+    int exitCode;
+    std::string errorMessage;  // found in standard error
+    std::string logInJson;     // the JSON's "log" value
+    std::string logMade;       // a file the run leaves
+  } cases[] = {
+      {"a name that is no UTF-8",
+       {"--cycles", "1", "--log", folder.File("bad\xff.log")},
+       "",
+       0,
+       "",
+       "bad\\ufffd.log",
+       folder.File("bad\xff.log")},
+      {"full-width letters are no others",
+       {"--cycles", "1", "--log", folder.File("ｒｕｎ.log")},
+       "",
+       0,
+       "",
+       "ｒｕｎ.log",
+       folder.File("ｒｕｎ.log")},
+      {"full-width digits are no number",
+       {"--cycles", "1", "--memory", "１６"},
+       "",
+       2,
+       "--memory: '１６' is not",
+       "",
+       ""},
+      {"the log's folder removed during the run",
+       {"--time-limit", "3s", "--log", gone + "/run.log"},
+       "mkdir " + gone + "; (sleep 1; rm -r " + gone + ") & :",
+       4,
+       "--log: cannot write '" + gone + "/run.log'",
+       "run.log",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(JsonPath());
+    std::vector<std::string> args = {"--memory", "16", "--json", JsonPath()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Companion companion(folder, args, c.shellCommands);
+    EXPECT_EQ(companion.Wait(), c.exitCode) << companion.Err();
+    EXPECT_NE(companion.Err().find(c.errorMessage), std::string::npos) << companion.Err();
+    EXPECT_EQ(ReadFile(kept), "kept\r\n");
+    EXPECT_TRUE(c.logMade.empty() || std::filesystem::exists(c.logMade));
+    if (c.logInJson.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(JsonPath()));
+      continue;
+    }
+    // The test's own result comes whatever its record lost.
+    EXPECT_TRUE(companion.Out().starts_with("Test stopped (")) << companion.Out();
+    const std::string json = ReadFile(JsonPath());
+    EXPECT_TRUE(test_support::JsonCheck(json).WholeObject()) << json;
+    EXPECT_NE(json.find(c.logInJson + "\",\"start\""), std::string::npos) << json;
+  }
+}
+
 TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
   Companion companion(folder, {"--memory", "16", "--cycles", "3", "--method", "shuffling",
                                "--errors-limit", "7", "--time-limit", "90s", "--no-large-pages",

@@ -78,6 +78,11 @@ void Panel::Click(int control) const {
   SendBounded(Item(control), BM_CLICK, 0, 0);
 }
 
+void Panel::Notify(int control, WORD code) const {
+  SendBounded(m_window, WM_COMMAND, MAKEWPARAM(control, code),
+              reinterpret_cast<LPARAM>(Item(control)));
+}
+
 void Panel::PostSystemCommand(WPARAM command) const {
   PostMessageA(m_window, WM_SYSCOMMAND, command, 0);
 }

@@ -18,6 +18,9 @@ enum PanelControl : int {
   kMethodList = 1005,
   kPriorityList = 1006,
   kThreadsList = 1007,
+  kLogTesting = 1008,
+  kAlarmOnError = 1009,
+  kHighMemory = 1010,
   kHideWhenMinimized = 1011,
   kErrorsFound = 1013,
   kTimeElapsed = 1014,
@@ -49,6 +52,8 @@ class Panel {
   void Select(int list, int index) const;
   // A click that returns once the program has handled it.
   void Click(int control) const;
+  // The notification `code` of a control, sent as the control would send it.
+  void Notify(int control, WORD code) const;
   void PostSystemCommand(WPARAM command) const;
   void PostTrayDoubleClick() const;
 

@@ -21,4 +21,8 @@ bool FileExists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
 }
 
+std::filesystem::path FilePath(const std::string& path) {
+  return std::filesystem::path(path);
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/durable_file.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 
@@ -25,9 +26,10 @@ class FileHandle {
 // returns. A reader that holds `to` open without FILE_SHARE_DELETE, as the C runtime
 // opens files, refuses it until it closes the file; readers read and close, so the
 // rename is tried again for up to a tenth of a second.
-bool RenameOver(const char* from, const char* to) {
+bool RenameOver(const std::wstring& from, const std::wstring& to) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
     const DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
     Sleep(5);
@@ -40,8 +42,9 @@ bool RenameOver(const char* from, const char* to) {
 // The cache is the file's, not the handle's: a handle of its own flushes what every
 // earlier one wrote. Others may hold the file open for reading meanwhile.
 bool FlushFile(const char* path) {
-  const FileHandle file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const FileHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   return file.get() != INVALID_HANDLE_VALUE && FlushFileBuffers(file.get());
 }
 
@@ -50,10 +53,10 @@ bool FlushFolderOf(const char*) {
 }
 
 bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size) {
-  const std::string fresh = path + ".tmp";
+  const std::wstring fresh = WideFromUtf8(path + ".tmp");
   bool written = false;
   {
-    const FileHandle file(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const FileHandle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return false;
     DWORD done = 0;
@@ -62,8 +65,8 @@ bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t si
                        done == size)) &&
         FlushFileBuffers(file.get());
   }
-  if (!written || !RenameOver(fresh.c_str(), path.c_str())) {
-    DeleteFileA(fresh.c_str());
+  if (!written || !RenameOver(fresh, WideFromUtf8(path))) {
+    DeleteFileW(fresh.c_str());
     return false;
   }
   return true;

@@ -1,0 +1,119 @@
+// The console companion on Windows started with arguments a narrow command line cannot
+// carry: full-width letters and digits, accented names, and a log lost during the run.
+// Each is started by its UTF-16 command line, as Explorer or a Unicode console does.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/json_check.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempFolder;
+
+// Runs the companion with `args` after its name, standard output and error into `out`;
+// `during`, if given, is called once a second has passed. Returns the exit code, or -1.
+template <class During>
+int RunCompanion(const std::wstring& args, const std::string& out, During during) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE outFile = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (outFile == INVALID_HANDLE_VALUE) return -1;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = outFile;
+  startup.hStdOutput = outFile;
+  std::wstring command = L"\"" + std::filesystem::path(SIEVELINE_CLI).wstring() + L"\" " + args;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &child);
+  CloseHandle(outFile);
+  if (!started) return -1;
+  if (WaitForSingleObject(child.hProcess, 1000) == WAIT_TIMEOUT) during();
+  DWORD exitCode = 0;
+  if (WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
+    TerminateProcess(child.hProcess, 99);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(exitCode);
+}
+
+std::wstring Quoted(const std::filesystem::path& path) {
+  return L"\"" + path.wstring() + L"\"";
+}
+
+TEST(CompanionArguments, KeepTheirCharactersFilesAndRecord) {
+  const TempFolder folder;
+  const std::filesystem::path& dir = folder.Path();
+  const std::string kept = folder.File("run.log");
+  test_support::WriteFile(kept, "kept\r\n");
+  const std::filesystem::path gone = dir / L"gone";
+  const struct {
+    const char* name;
+    std::wstring args;  // after --memory 16 --json JSON
+    bool removeGone;    // the folder "gone" and its log are removed during the run
+    int exitCode;
+    std::string message;    // found in the output
+    std::string logInJson;  // UTF-8; empty: no JSON is written
+    std::filesystem::path logMade;
+  } cases[] = {
+      {"full-width letters name no other file",
+       L"--cycles 1 --log " + Quoted(dir / L"\xFF52\xFF55\xFF4E.log"), false, 0, "",
+       "\xEF\xBD\x92\xEF\xBD\x95\xEF\xBD\x8E.log", dir / L"\xFF52\xFF55\xFF4E.log"},
+      {"full-width digits are no number",
+       L"--cycles 1 --memory \xFF11\xFF16",
+       false,
+       2,
+       "--memory: '\xEF\xBC\x91\xEF\xBC\x96' is not",
+       "",
+       {}},
+      {"an accented name is kept as it is", L"--cycles 1 --log " + Quoted(dir / L"caf\xE9.log"),
+       false, 0, "", "caf\xC3\xA9.log", dir / L"caf\xE9.log"},
+      {"the log's folder removed during the run",
+       L"--time-limit 3s --log " + Quoted(gone / L"run.log"),
+       true,
+       4,
+       "--log: cannot write '" + (gone / "run.log").string() + "'",
+       "run.log",
+       {}},
+  };
+  const std::string json = folder.File("result.json");
+  const std::string out = folder.File("out");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(json);
+    std::filesystem::create_directory(gone);
+    const int exitCode =
+        RunCompanion(L"--memory 16 --json " + Quoted(json) + L" " + c.args, out, [&] {
+          if (!c.removeGone) return;
+          // The log is open only while an entry is written.
+          std::error_code fault;
+          for (int i = 0; i < 100 && std::filesystem::remove_all(gone, fault) == 0; ++i) Sleep(10);
+        });
+    const std::string output = ReadFile(out);
+    EXPECT_EQ(exitCode, c.exitCode) << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_EQ(ReadFile(kept), "kept\r\n");
+    EXPECT_TRUE(c.logMade.empty() || std::filesystem::exists(c.logMade));
+    if (c.logInJson.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(json));
+      continue;
+    }
+    EXPECT_NE(output.find("Test stopped ("), std::string::npos) << output;
+    const std::string result = ReadFile(json);
+    EXPECT_TRUE(test_support::JsonCheck(result).WholeObject()) << result;
+    EXPECT_NE(result.find(c.logInJson + "\",\"start\""), std::string::npos) << result;
+  }
+}
+
+}  // namespace
