@@ -55,7 +55,8 @@ std::string ProgramFolder() {
 }
 
 std::unique_ptr<ModuleResources> LoadLanguageModule(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  // The program's folder may have any name: the path is UTF-8, opened by its wide name.
+  std::ifstream file(platform::FilePath(path), std::ios::binary | std::ios::ate);
   if (!file) return nullptr;
   const std::streamoff size = file.tellg();
   if (size <= 0 || size > kLargestModule) return nullptr;
