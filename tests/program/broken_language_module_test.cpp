@@ -182,14 +182,12 @@ TEST(BrokenLanguageModule, NeitherStopsThePanelFromRunningATest) {
     const Panel panel(process.Id());
     ASSERT_TRUE(panel.Found()) << "no panel appeared";
     EXPECT_EQ(panel.Caption(), "Sieveline");
-    EXPECT_EQ(panel.Text(kMethodList), "");
+    // A stored method the panel has no entry for shows as the first, and the settings
+    // after it as stored.
+    EXPECT_EQ(panel.Text(kMethodList), "random");
+    EXPECT_TRUE(panel.Checked(kLogTesting));
     EXPECT_FALSE(panel.Enabled(kThreadsList));
 
-    // The exchange stopped at the method: the lists after it show nothing either, and the
-    // boxes are unchecked.
-    panel.Select(kMethodList, 0);
-    panel.Select(kPriorityList, 0);
-    panel.Click(kLogTesting);
     panel.Type(kMemToTest, "16");
     panel.Click(kStartStop);
     ASSERT_TRUE(WaitUntil([&] { return Running(panel, "Sieveline"); })) << panel.Caption();
