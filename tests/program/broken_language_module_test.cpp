@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <regex>
 #include <string_view>
 #include <vector>
@@ -314,6 +315,25 @@ TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
   const Bytes innermost = Words({0x80, 1, 'x', 0});
   deepPopups.insert(deepPopups.end(), innermost.begin(), innermost.end());
   const std::string longName(65535, 'k');
+  // `count` bits flipped in the resource section, chosen by `seed`: in all of it, or only
+  // in its directory, which the linker lays out before any resource's data, ending with
+  // the data entry of the last resource of the highest type (the dialog-init data).
+  const auto flipped = [](std::uint64_t seed, int count, bool directoryOnly) {
+    return DamagedFile{[=](const EnglishFile& f) {
+      Bytes bytes = f.bytes;
+      const IMAGE_SECTION_HEADER section = f.Section(bytes);
+      const std::size_t end = directoryOnly
+                                  ? f.DataEntry(MAKEINTRESOURCEA(kDialogInit), kPanelTemplate) + 16
+                                  : section.PointerToRawData + section.SizeOfRawData;
+      std::mt19937_64 random(seed);
+      for (int i = 0; i < count; ++i) {
+        const std::size_t at =
+            section.PointerToRawData + random() % (end - section.PointerToRawData);
+        bytes[at] ^= static_cast<std::uint8_t>(1u << random() % 8);
+      }
+      return bytes;
+    }};
+  };
   const std::map<std::string, DamagedFile> files = {
       {"panel template outside the file", wildEntry(RT_DIALOG, kPanelTemplate, 0, 0x7FFFFF00)},
       {"dialog-init data outside the file",
@@ -338,6 +358,16 @@ TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
        rewritten({StringBlock(128, {{128, std::string_view("\0kt", 3)}})})},
       {"instance name with a backslash", rewritten({StringBlock(128, {{128, "Local\\k\\t"}})})},
       {"instance name of 65535 characters", rewritten({StringBlock(128, {{128, longName}})})},
+      // Seeds that between them damage every kind of resource the program takes: the
+      // panel template made unreadable or one it cannot drive, templates, menu, icons,
+      // dialog-init data and string blocks lost, texts, labels and icon pixels changed.
+      {"8 bits flipped in the resource directory, seed 1", flipped(1, 8, true)},
+      {"8 bits flipped in the resource directory, seed 9", flipped(9, 8, true)},
+      {"8 bits flipped in the resource directory, seed 12", flipped(12, 8, true)},
+      {"8 bits flipped in the resource directory, seed 14", flipped(14, 8, true)},
+      {"16 bits flipped in the resource section, seed 2", flipped(2, 16, false)},
+      {"16 bits flipped in the resource section, seed 4", flipped(4, 16, false)},
+      {"16 bits flipped in the resource section, seed 7", flipped(7, 16, false)},
   };
   const LanguageValueGuard language;
   SetLanguageValue(REG_DWORD, &kRussian, sizeof kRussian);
