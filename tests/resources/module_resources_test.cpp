@@ -1,15 +1,18 @@
 // The reader of language module files, on copies of a real module damaged at random:
 // whatever bytes a file holds, every resource found lies within it, and the walks of a
 // found template, menu, string block and icon stay within what was found. Every byte
-// found is read, so under the sanitizers any read past a bound fails the test.
+// found is read, so under the sanitizers any read past a bound fails the test. Also: the
+// module's own menu and icons pass their checks, and no copy of them cut short does.
 
 #include "resources/module_resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +84,44 @@ TEST(ModuleResources, FindOnlyWholeResourcesInDamagedFiles) {
   }
   // Not a bound on the damage, only a sign that some damage was done where it matters.
   EXPECT_GT(lost, 0);
+}
+
+// A copy of `bytes` in memory of exactly their size, so that a read past them is caught.
+std::unique_ptr<std::uint8_t[]> Exact(ResourceBytes bytes) {
+  std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() + !bytes.size()]);
+  std::copy(bytes.begin(), bytes.end(), exact.get());
+  return exact;
+}
+
+TEST(ModuleResources, OwnMenuAndIconsPassTheirChecksAndNoShorterCopyDoes) {
+  const ModuleResources module(ReadModule());
+  const ResourceBytes menu = module.Find(resource_type::kMenu, IDR_TRAY_MENU);
+  const auto items = ReadMenuTemplate(Exact(menu).get(), menu.size());
+  ASSERT_TRUE(items);
+  const std::uint32_t commands[] = {ID_APP_OPEN, ID_START_STOP, ID_APP_ABOUT, ID_APP_EXIT};
+  EXPECT_TRUE(FirstPopupOffers(*items, commands));
+  for (std::size_t size = 0; size < menu.size(); ++size) {
+    EXPECT_FALSE(ReadMenuTemplate(Exact(menu.first(size)).get(), size)) << "cut to " << size;
+  }
+
+  for (const std::uint16_t id : {IDI_NORMAL, IDI_BUSY}) {
+    const ResourceBytes group = module.Find(resource_type::kIconGroup, id);
+    // The group holds 16, 32 and 48 pixel images: each width picks its own, 20 the 16.
+    std::vector<std::uint16_t> picked;
+    for (const int width : {16, 20, 32, 48, 256})
+      picked.push_back(PickIconImage(group, width).value());
+    EXPECT_EQ(picked[0], picked[1]);
+    EXPECT_NE(picked[0], picked[2]);
+    EXPECT_NE(picked[2], picked[3]);
+    EXPECT_EQ(picked[3], picked[4]);
+    EXPECT_FALSE(PickIconImage(group.first(group.size() - 1), 16))
+        << "a group missing its last entry";
+    for (const std::uint16_t image : {picked[0], picked[2], picked[3]}) {
+      const ResourceBytes bytes = module.Find(resource_type::kIcon, image);
+      EXPECT_TRUE(IconImageWhole(bytes)) << "image " << image;
+      EXPECT_FALSE(IconImageWhole(bytes.first(bytes.size() - 1))) << "image " << image << " cut";
+    }
+  }
 }
 
 }  // namespace
