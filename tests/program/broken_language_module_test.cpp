@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -38,6 +39,7 @@ constexpr int kPanelTemplate = 101;
 constexpr int kTrayMenu = 130;
 constexpr int kDialogInit = 240;
 constexpr int kBuildLine = 1024;
+constexpr int kLink = 1019;
 constexpr int kLogTesting = 1008;
 constexpr WPARAM kAboutCommand = 0x4200;
 const std::string kTime = R"(\d\d:\d\d:\d\d)";
@@ -424,18 +426,22 @@ TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
 
 // Formatted as they come, a module's "%n" writes through an argument and an extra "%s"
 // reads one that is not there. An About box that nobody touches must not hold the status:
-// its modal loop tells the panel that it is idle only when a message has woken it.
+// its modal loop tells the panel that it is idle only when a message has woken it. A link
+// to a command file beside the module is shown, and a click on it runs nothing.
 TEST(BrokenLanguageModule, ForeignFormatsGiveWayToTheProgramsAndTheAboutBoxKeepsTheStatus) {
   const std::string title = "Sieveline (1049)";
   const ProgramCopy program;
-  ASSERT_NO_FATAL_FAILURE(
-      AddRussianModule(program, {StringBlock(3003, {{3001, "Built on %s for %s"}, {3003, title}}),
-                                 StringBlock(5010, {{5010, "Started %n%s%s%s%s%s%s%s%s%s"},
-                                                    {5011, "Finished %s (reason: %s) %s\n"},
-                                                    {5013, "%s: %999999999i errors %s"},
-                                                    {5014, "%s%n"},
-                                                    {5015, "%s %s %s %s"},
-                                                    {5016, "Error %i, %s %s %s %s %s %s %s\n"}})}));
+  const std::string ran = program.File("ran.txt");
+  const std::string command = program.File("kt.cmd");
+  std::ofstream(command) << "@echo ran> \"" << ran << "\"\n";
+  ASSERT_NO_FATAL_FAILURE(AddRussianModule(
+      program, {StringBlock(3003, {{3001, "Built on %s for %s"}, {3002, command}, {3003, title}}),
+                StringBlock(5010, {{5010, "Started %n%s%s%s%s%s%s%s%s%s"},
+                                   {5011, "Finished %s (reason: %s) %s\n"},
+                                   {5013, "%s: %999999999i errors %s"},
+                                   {5014, "%s%n"},
+                                   {5015, "%s %s %s %s"},
+                                   {5016, "Error %i, %s %s %s %s %s %s %s\n"}})}));
   // One worker with the shuffling method, its second buffer high, a pause after each
   // cycle: what planting a fault needs.
   program.WriteSettings(
@@ -472,6 +478,9 @@ TEST(BrokenLanguageModule, ForeignFormatsGiveWayToTheProgramsAndTheAboutBoxKeeps
   const PlantedFault& fault = faults.front();
   EXPECT_TRUE(WaitUntil([&] { return panel.Text(kErrorsFound) == "1"; })) << "fault not counted";
   EXPECT_TRUE(panel.Caption().starts_with(title + ": 1 errors ")) << panel.Caption();
+  const HWND link = GetDlgItem(about, kLink);
+  SendMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  SendMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
   ASSERT_TRUE(PressAndWaitClosed(about, IDOK));
 
   panel.Click(kStartStop);
@@ -488,6 +497,7 @@ TEST(BrokenLanguageModule, ForeignFormatsGiveWayToTheProgramsAndTheAboutBoxKeeps
       Hex(fault.first) + " vs " + Hex(fault.second) + " \\(" + Hex(fault.first ^ fault.second) +
       "\\), " + kTime + "\r\nFinished " + kTime + R"( \(reason: terminated by user\)\r\n)");
   EXPECT_TRUE(std::regex_match(Log(program), expected)) << Log(program);
+  EXPECT_FALSE(std::filesystem::exists(ran)) << "the About link ran " << command;
 }
 
 }  // namespace
