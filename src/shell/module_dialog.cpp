@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "resources/dialog_init_data.h"
 #include "resources/dialog_needs.h"
 #include "resources/dialog_template.h"
 #include "shell/framework/dialog_init.h"
@@ -59,10 +60,16 @@ INT_PTR ShowModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, H
 }
 
 bool ExecuteModuleDlgInit(HWND dialog, int id) {
+  const HMODULE program = GetModuleHandleA(nullptr);
   if (const ModuleResources* module = LanguageResources()) {
     const ResourceBytes bytes =
         module->Find(resource_type::kDialogInit, static_cast<std::uint16_t>(id));
-    if (!bytes.empty()) return ExecuteDlgInit(bytes, dialog);
+    // The program takes a list's selection by its place: an entry lost or added would
+    // leave nothing to select or select the wrong thing.
+    const auto counts = CountListEntries(bytes);
+    if (counts && counts == CountListEntries(DlgInitResource(program, id))) {
+      return ExecuteDlgInit(bytes, dialog);
+    }
   }
-  return ExecuteDlgInit(GetModuleHandleA(nullptr), dialog, id);
+  return ExecuteDlgInit(program, dialog, id);
 }

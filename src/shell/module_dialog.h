@@ -21,5 +21,6 @@ HWND CreateModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HW
 INT_PTR ShowModuleDialog(CDialog& dialog, HINSTANCE resources, int templateId, HWND owner);
 
 // Fills the lists of `dialog` from dialog-init data `id` of the language module, or of the
-// program itself when the module has none it can read whole; see ExecuteDlgInit.
+// program itself when the module has none it can read whole, or none that gives the same
+// lists as many entries each as the program's own; see ExecuteDlgInit.
 bool ExecuteModuleDlgInit(HWND dialog, int id);

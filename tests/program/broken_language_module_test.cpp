@@ -141,7 +141,9 @@ std::string Hex(std::uint64_t word) {
 
 // Read as the system reads them, a text running past its block shows the memory beyond it
 // and faults on Start, a broken panel template ends the program before any window, and a
-// whole one of the Button class leaves it running with none.
+// whole one of the Button class leaves it running with none. List entries that leave a
+// list empty keep Start from running, and one entry short they show one method and run
+// another.
 // With a stored method that has no list entry, the disabled work threads list is left
 // without a selection, and must still let Start run.
 TEST(BrokenLanguageModule, NeitherStopsThePanelFromRunningATest) {
@@ -163,8 +165,17 @@ TEST(BrokenLanguageModule, NeitherStopsThePanelFromRunningATest) {
   }
   PutText(runaway.bytes, "Sieveline", 0x7FFF);
 
+  // The list entries of the English module without the method list's first: whole, and
+  // one short.
+  const Bytes lists = EnglishResource(english, MAKEINTRESOURCEA(kDialogInit), kPanelTemplate);
+  const std::size_t firstRecord = 8 + std::strlen("random") + 1;
+
   const std::map<std::string, Resource> modules = {
       {"runaway string", runaway},
+      {"list entries filling no list", {MAKEINTRESOURCEA(kDialogInit), kPanelTemplate, {0, 0}}},
+      {"list entries one method short",
+       {MAKEINTRESOURCEA(kDialogInit), kPanelTemplate,
+        Bytes(lists.begin() + firstRecord, lists.end())}},
       {"garbage panel template", {RT_DIALOG, kPanelTemplate, garbage}},
       {"panel template cut to a third",
        {RT_DIALOG, kPanelTemplate,

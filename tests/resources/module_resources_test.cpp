@@ -1,8 +1,9 @@
 // The reader of language module files, on copies of a real module damaged at random:
 // whatever bytes a file holds, every resource found lies within it, and the walks of a
-// found template, menu, string block and icon stay within what was found. Every byte
-// found is read, so under the sanitizers any read past a bound fails the test. Also: the
-// module's own menu and icons pass their checks, and no copy of them cut short does.
+// found template, list entries, menu, string block and icon stay within what was found.
+// Every byte found is read, so under the sanitizers any read past a bound fails the test.
+// Also: the module's own menu, icons and list entries pass their checks, and no copy of
+// them cut short does.
 
 #include "resources/module_resources.h"
 
@@ -12,11 +13,13 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "resources/dialog_init_data.h"
 #include "resources/dialog_template.h"
 #include "resources/icon_resource.h"
 #include "resources/menu_template.h"
@@ -44,7 +47,7 @@ int ReadAll(const ModuleResources& module) {
   for (const std::uint16_t id : {IDD_ABOUT, IDD_MAIN, IDD_COMPACT_MEMORY}) {
     const ResourceBytes dialog = find(resource_type::kDialog, id);
     ReadDialogTemplate(dialog.data(), dialog.size());
-    find(resource_type::kDialogInit, id);
+    CountListEntries(find(resource_type::kDialogInit, id));
   }
   const ResourceBytes menu = find(resource_type::kMenu, IDR_TRAY_MENU);
   ReadMenuTemplate(menu.data(), menu.size());
@@ -93,8 +96,16 @@ std::unique_ptr<std::uint8_t[]> Exact(ResourceBytes bytes) {
   return exact;
 }
 
-TEST(ModuleResources, OwnMenuAndIconsPassTheirChecksAndNoShorterCopyDoes) {
+TEST(ModuleResources, OwnMenuIconsAndListEntriesPassTheirChecksAndNoShorterCopyDoes) {
   const ModuleResources module(ReadModule());
+  const ResourceBytes lists = module.Find(resource_type::kDialogInit, IDD_MAIN);
+  const std::map<std::uint16_t, std::size_t> entries = {
+      {IDC_METHOD_LIST, 2}, {IDC_PRIORITY_LIST, 3}, {IDC_THREADS_LIST, 3}};
+  EXPECT_EQ(CountListEntries(lists), entries);
+  for (std::size_t size = 0; size < lists.size(); ++size) {
+    EXPECT_FALSE(CountListEntries({Exact(lists.first(size)).get(), size})) << "cut to " << size;
+  }
+
   const ResourceBytes menu = module.Find(resource_type::kMenu, IDR_TRAY_MENU);
   const auto items = ReadMenuTemplate(Exact(menu).get(), menu.size());
   ASSERT_TRUE(items);
