@@ -34,6 +34,8 @@ bool CAboutDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& resu
     case WM_TIMER:
       return true;
     case WM_COMMAND:
+      // A module's OK button may notify of its focus too: only a click closes the box.
+      if (HIWORD(wParam) != BN_CLICKED) return false;
       if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return false;
       KillTimer(m_hWnd, kIdleTimer);
       EndDialog(m_hWnd, LOWORD(wParam));

@@ -26,7 +26,9 @@ bool CCompactMemDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&
       ShowAvailable();
       return true;
     case WM_COMMAND:
-      // Only OK ends the dialog; Escape and Alt+F4 arrive as IDCANCEL and do nothing.
+      // Only a click on OK ends the dialog (a module's OK button may notify of its focus
+      // too); Escape and Alt+F4 arrive as IDCANCEL and do nothing.
+      if (HIWORD(wParam) != BN_CLICKED) return false;
       if (LOWORD(wParam) != IDOK) return LOWORD(wParam) == IDCANCEL;
       KillTimer(m_hWnd, kRefreshTimer);
       // The memory comes back before the dialog goes: once it has closed, the user may

@@ -35,6 +35,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr DWORD kRussian = 1049;
 constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+constexpr int kAboutTemplate = 100;
 constexpr int kPanelTemplate = 101;
 constexpr int kTrayMenu = 130;
 constexpr int kDialogInit = 240;
@@ -100,6 +101,15 @@ Resource StringBlock(std::uint32_t number,
   return block;
 }
 
+// `bytes` with the first `from` in them replaced by `to`.
+Bytes Replaced(const Bytes& bytes, const Bytes& from, const Bytes& to) {
+  Bytes result = bytes;
+  const auto at = std::search(result.begin(), result.end(), from.begin(), from.end());
+  EXPECT_NE(at, result.end()) << "nothing to replace";
+  if (at != result.end()) result.insert(result.erase(at, at + from.size()), to.begin(), to.end());
+  return result;
+}
+
 // The English panel template as a window of the Button class, which the system makes but
 // the program can neither show as its panel nor find again. Class and title ("kt") give
 // way to "Button" and "k", 20 bytes fewer, so the items keep their four-byte boundaries.
@@ -113,12 +123,7 @@ Bytes ButtonClassPanel(const Bytes& panel) {
     return bytes;
   };
   using namespace std::string_view_literals;
-  const Bytes from = units(u"QV:WINDOW_CLASS\0kt\0"sv), to = units(u"Button\0k\0"sv);
-  Bytes result = panel;
-  const auto at = std::search(result.begin(), result.end(), from.begin(), from.end());
-  EXPECT_NE(at, result.end()) << "no panel class in the English template";
-  if (at != result.end()) result.insert(result.erase(at, at + from.size()), to.begin(), to.end());
-  return result;
+  return Replaced(panel, units(u"QV:WINDOW_CLASS\0kt\0"sv), units(u"Button\0k\0"sv));
 }
 
 bool Running(const Panel& panel, const std::string& title) {
@@ -328,6 +333,11 @@ TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
   const Bytes innermost = Words({0x80, 1, 'x', 0});
   deepPopups.insert(deepPopups.end(), innermost.begin(), innermost.end());
   const std::string longName(65535, 'k');
+  // The About box's OK button as the English template has it (style, rectangle, id), and
+  // as one that also tells its dialog when it gains and loses the focus (BS_NOTIFY).
+  const Bytes aboutTemplate = EnglishResource(english, RT_DIALOG, kAboutTemplate);
+  const Bytes okButton = Words({0x0001, 0x5001, 163, 79, 50, 14, 1, 0});
+  const Bytes notifyingOkButton = Words({0x4001, 0x5001, 163, 79, 50, 14, 1, 0});
   // `count` bits flipped in the resource section, chosen by `seed`: in all of it, or only
   // in its directory, which the linker lays out before any resource's data, ending with
   // the data entry of the last resource of the highest type (the dialog-init data).
@@ -371,6 +381,9 @@ TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
        rewritten({StringBlock(128, {{128, std::string_view("\0kt", 3)}})})},
       {"instance name with a backslash", rewritten({StringBlock(128, {{128, "Local\\k\\t"}})})},
       {"instance name of 65535 characters", rewritten({StringBlock(128, {{128, longName}})})},
+      {"About box whose OK button notifies of its focus",
+       rewritten(
+           {{RT_DIALOG, kAboutTemplate, Replaced(aboutTemplate, okButton, notifyingOkButton)}})},
       // Seeds that between them damage every kind of resource the program takes: the
       // panel template made unreadable or one it cannot drive, templates, menu, icons,
       // dialog-init data and string blocks lost, texts, labels and icon pixels changed.
@@ -420,7 +433,7 @@ TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
     EXPECT_TRUE(WaitUntil([&] { return panel.Text(kStartStop) != running; })) << "the run went on";
 
     panel.PostSystemCommand(kAboutCommand);
-    const HWND about = WaitForDialog(process.Id(), "About");
+    const HWND about = WaitForDialogWith(process.Id(), kBuildLine);
     ASSERT_TRUE(about) << "no About box";
     ASSERT_TRUE(PressAndWaitClosed(about, IDOK));
     panel.PostTrayDoubleClick();

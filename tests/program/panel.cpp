@@ -97,6 +97,19 @@ HWND WaitForDialog(DWORD processId, const char* caption) {
   return box;
 }
 
+HWND WaitForDialogWith(DWORD processId, int control) {
+  HWND box = nullptr;
+  WaitUntil([&] {
+    for (box = nullptr; (box = FindWindowExA(nullptr, box, "#32770", nullptr));) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(box, &owner);
+      if (owner == processId && GetDlgItem(box, control)) return true;
+    }
+    return false;
+  });
+  return box;
+}
+
 bool PressAndWaitClosed(HWND box, int button) {
   // A box found while the system still makes it may not have its buttons yet, and a click
   // posted to no window is lost: it is pressed once the box is shown.
