@@ -32,6 +32,7 @@ namespace program_driver {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_view_literals;
 
 constexpr DWORD kRussian = 1049;
 constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
@@ -113,17 +114,18 @@ Bytes Replaced(const Bytes& bytes, const Bytes& from, const Bytes& to) {
 // The English panel template as a window of the Button class, which the system makes but
 // the program can neither show as its panel nor find again. Class and title ("kt") give
 // way to "Button" and "k", 20 bytes fewer, so the items keep their four-byte boundaries.
+// UTF-16 as templates hold their texts.
+Bytes Units(std::u16string_view text) {
+  Bytes bytes;
+  for (const char16_t unit : text) {
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(unit), static_cast<std::uint8_t>(unit >> 8)});
+  }
+  return bytes;
+}
+
 Bytes ButtonClassPanel(const Bytes& panel) {
-  const auto units = [](std::u16string_view text) {
-    Bytes bytes;
-    for (const char16_t unit : text) {
-      bytes.insert(bytes.end(),
-                   {static_cast<std::uint8_t>(unit), static_cast<std::uint8_t>(unit >> 8)});
-    }
-    return bytes;
-  };
-  using namespace std::string_view_literals;
-  return Replaced(panel, units(u"QV:WINDOW_CLASS\0kt\0"sv), units(u"Button\0k\0"sv));
+  return Replaced(panel, Units(u"QV:WINDOW_CLASS\0kt\0"sv), Units(u"Button\0k\0"sv));
 }
 
 bool Running(const Panel& panel, const std::string& title) {
@@ -381,6 +383,12 @@ TEST(BrokenLanguageModule, DamagedFilesNeitherCrashNorLetTwoCopiesRun) {
        rewritten({StringBlock(128, {{128, std::string_view("\0kt", 3)}})})},
       {"instance name with a backslash", rewritten({StringBlock(128, {{128, "Local\\k\\t"}})})},
       {"instance name of 65535 characters", rewritten({StringBlock(128, {{128, longName}})})},
+      // A class no window has: the system gives up making the box, and the program shows
+      // its own.
+      {"About box with a label of an unknown class",
+       rewritten({{RT_DIALOG, kAboutTemplate,
+                   Replaced(aboutTemplate, Units(u"STATIC\0Copyright"sv),
+                            Units(u"STATYC\0Copyright"sv))}})},
       {"About box whose OK button notifies of its focus",
        rewritten(
            {{RT_DIALOG, kAboutTemplate, Replaced(aboutTemplate, okButton, notifyingOkButton)}})},

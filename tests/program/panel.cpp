@@ -103,7 +103,9 @@ HWND WaitForDialogWith(DWORD processId, int control) {
     for (box = nullptr; (box = FindWindowExA(nullptr, box, "#32770", nullptr));) {
       DWORD owner = 0;
       GetWindowThreadProcessId(box, &owner);
-      if (owner == processId && GetDlgItem(box, control)) return true;
+      // Shown: a template the system fails to make is destroyed unseen, and the program
+      // then shows its own.
+      if (owner == processId && IsWindowVisible(box) && GetDlgItem(box, control)) return true;
     }
     return false;
   });

@@ -64,8 +64,8 @@ class Panel {
 
 // Waits for a dialog box of the process with that caption; null when none appeared.
 HWND WaitForDialog(DWORD processId, const char* caption);
-// Waits for a dialog box of the process holding control `control`, whatever its caption
-// (a language module names it); null when none appeared.
+// Waits for a shown dialog box of the process holding control `control`, whatever its
+// caption (a language module names it); null when none appeared.
 HWND WaitForDialogWith(DWORD processId, int control);
 // Presses `button` (IDOK, IDYES, IDNO) of a dialog box; false unless the box then closed.
 bool PressAndWaitClosed(HWND box, int button);
