@@ -12,10 +12,11 @@
 #include <optional>
 #include <span>
 
+// The messages of records that add list entries: CB_ADDSTRING, and the resource
+// compiler's code for CBEM_INSERTITEM.
 namespace dialog_init {
-inline constexpr std::uint16_t kAddString = 0x0403;  // CB_ADDSTRING
-inline constexpr std::uint16_t kInsertExtendedItem =
-    0x1234;  // the resource compiler's CBEM_INSERTITEM
+inline constexpr std::uint16_t kAddString = 0x0403;
+inline constexpr std::uint16_t kInsertExtendedItem = 0x1234;
 }  // namespace dialog_init
 
 // Calls `add(control, message, text)` for each record of `data` that adds a list entry
