@@ -76,7 +76,12 @@ TEST(EdacWatch, CountsOnlyWhatRisesDuringTheRunByDimm) {
         {{}, {}},
         // Read between the DIMM's rise and the total's: counted once.
         {{{"mc0/dimm0/dimm_ce_count", "9\n"}}, {"C1 DIMM_A1 @ mc0, channel 0 slot 0"}},
-        {{{"mc0/ce_count", "9\n"}}, {}}}},
+        {{{"mc0/ce_count", "9\n"}}, {}},
+        // Read while the total is being written: made up from the DIMM, and not counted
+        // again once it can be read.
+        {{{"mc0/dimm0/dimm_ce_count", "10\n"}, {"mc0/ce_count", ""}},
+         {"C1 DIMM_A1 @ mc0, channel 0 slot 0"}},
+        {{{"mc0/ce_count", "10\n"}}, {}}}},
       {"older layout: corrected on a row's channel, uncorrected on the controller",
        oldLayout,
        {{{{"mc0/csrow0/ch1_ce_count", "2\n"}, {"mc0/ce_count", "3\n"}, {"mc0/ue_count", "1\n"}},

@@ -100,6 +100,7 @@ class EdacWatch final : public IHardwareErrorWatch {
     std::uint64_t total = 0;     // of the controller's total
     std::uint64_t onDimms = 0;   // of its DIMMs' counters
     std::uint64_t reported = 0;  // reported as on no DIMM
+    std::uint64_t madeUp = 0;    // of `total`, made up while the total could not be read
   };
   std::map<std::pair<unsigned, int>, Unplaced> m_unplaced;
 };
@@ -120,6 +121,18 @@ std::optional<std::uint64_t> EdacWatch::Rise(const fs::path& file) {
 void EdacWatch::PollController(unsigned number, const fs::path& folder,
                                std::vector<HardwareErrorReport>& reports) {
   const std::string controller = "mc" + std::to_string(number);
+  // The kernel raises a controller's total before the DIMM's counter (or the count of
+  // errors it placed nowhere), so the totals are read first: a poll may then find a DIMM
+  // ahead of its total, which evens out below, but never a total ahead of its DIMM, which
+  // would be reported as placed nowhere and then again on the DIMM.
+  const char* const totals[2][2] = {{"ce_count", "ce_noinfo_count"},
+                                    {"ue_count", "ue_noinfo_count"}};
+  std::optional<std::uint64_t> total[2], noInfo[2];  // corrected, uncorrected
+  for (const int uncorrected : {0, 1}) {
+    total[uncorrected] = Rise(folder / totals[uncorrected][0]);
+    noInfo[uncorrected] = Rise(folder / totals[uncorrected][1]);
+  }
+
   std::uint64_t onDimms[2] = {0, 0};  // corrected, uncorrected
   const auto report = [&](HardwareErrorKind kind, std::optional<std::uint64_t> count,
                           const std::string& label, const std::string& location) {
@@ -153,14 +166,18 @@ void EdacWatch::PollController(unsigned number, const fs::path& folder,
   // readable total, the errors on DIMMs and those placed nowhere make it up. What no DIMM
   // holds is reckoned over the whole run, not poll by poll: a poll that finds a DIMM's
   // counter risen and the total not yet evens out at the next.
-  const char* const totals[2][2] = {{"ce_count", "ce_noinfo_count"},
-                                    {"ue_count", "ue_noinfo_count"}};
   for (const int uncorrected : {0, 1}) {
-    const std::optional<std::uint64_t> noInfo = Rise(folder / totals[uncorrected][1]);
-    const std::optional<std::uint64_t> total = Rise(folder / totals[uncorrected][0]);
     Unplaced& unplaced = m_unplaced[{number, uncorrected}];
     unplaced.onDimms += onDimms[uncorrected];
-    unplaced.total += total ? *total : onDimms[uncorrected] + noInfo.value_or(0);
+    if (total[uncorrected]) {
+      // The rise since the total was last read holds what was made up meanwhile.
+      unplaced.total += *total[uncorrected] - std::min(*total[uncorrected], unplaced.madeUp);
+      unplaced.madeUp = 0;
+    } else {
+      const std::uint64_t madeUp = onDimms[uncorrected] + noInfo[uncorrected].value_or(0);
+      unplaced.total += madeUp;
+      unplaced.madeUp += madeUp;
+    }
     if (unplaced.total <= unplaced.onDimms + unplaced.reported) continue;
     const std::uint64_t count = unplaced.total - unplaced.onDimms - unplaced.reported;
     unplaced.reported += count;
