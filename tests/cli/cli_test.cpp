@@ -298,6 +298,60 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\nChecked: " + checked + "%\nS\n");
 }
 
+// Whatever a neighbour placed at the name the JSON's checkpoints once went through, and
+// however long a name, the run neither writes through it nor waits on it: each new
+// checkpoint goes to a file of the companion's own, and a failure says why, where.
+TEST_F(CompanionTest, CheckpointsWriteThroughNothingFoundBesideTheJson) {
+  namespace fs = std::filesystem;
+  const std::string victim = folder.File("victim.txt");
+  const fs::path victimFolder = folder.Path() / "victims";
+  const std::string planted = JsonPath() + ".tmp";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(victim, planted); }},
+      {"a dangling link", [&] { fs::create_symlink(folder.File("nowhere"), planted); }},
+      {"a link to a folder", [&] { fs::create_directory_symlink(victimFolder, planted); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0); }},
+      {"a left-over file", [&] { test_support::WriteFile(planted, "precious\n"); }},
+  };
+  test_support::WriteFile(victim, "precious\n");
+  fs::create_directory(victimFolder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(planted);
+    c.plant();
+    const fs::file_type plantedType = fs::symlink_status(planted).type();
+    // The JSON keeps the mode it had.
+    test_support::WriteFile(JsonPath(), "old");
+    fs::permissions(JsonPath(), fs::perms(0640));
+    Companion companion(folder, {"--memory", "16", "--cycles", "1", "--json", JsonPath()});
+    EXPECT_EQ(companion.Wait(), 0) << companion.Err();
+    const std::string json = ReadFile(JsonPath());
+    EXPECT_TRUE(test_support::JsonCheck(json).WholeObject()) << json;
+    EXPECT_NE(json.find("\"state\":\"finished\""), std::string::npos) << json;
+    EXPECT_EQ(fs::status(JsonPath()).permissions(), fs::perms(0640));
+    EXPECT_EQ(ReadFile(victim), "precious\n");
+    EXPECT_TRUE(fs::is_empty(victimFolder));
+    EXPECT_FALSE(fs::exists(folder.File("nowhere")));
+    EXPECT_EQ(fs::symlink_status(planted).type(), plantedType);
+    // Nothing left beside them but the run's output.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 6);
+  }
+
+  // A folder that is not there, a name longer than the system allows: the message names
+  // the folder and the system's reason.
+  const std::string tooLong = std::string(300, 'r');
+  for (const auto& [json, reason] :
+       {std::pair{folder.File("missing/r.json"), folder.File("missing") + "': No such file"},
+        std::pair{folder.File(tooLong), folder.Path().string() + "': File name too long"}}) {
+    Companion companion(folder, {"--memory", "16", "--cycles", "1", "--json", json});
+    EXPECT_EQ(companion.Wait(), 4);
+    EXPECT_NE(companion.Err().find("in '" + reason), std::string::npos) << companion.Err();
+  }
+}
+
 TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {
   Companion companion(folder,
                       {"--memory", "16", "--delay", "100", "--log", LogPath(), "--json", "-"});
