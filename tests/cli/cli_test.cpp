@@ -105,7 +105,8 @@ std::string WithoutTimes(const std::string& text) {
       std::regex_replace(
           std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "T"),
           std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T"),
-      std::regex(R"("hardwareErrors":\{[^\]]*\]\})"), "\"hardwareErrors\":H");
+      std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
+      "\"hardwareErrors\":H");
 }
 
 // The result text's line of what the system reported.
@@ -750,6 +751,83 @@ TEST_F(CompanionTest, MemoryErrorsTheSystemReportsDecideWithTheRunsOwn) {
                                "loaded)\n"),
             std::string::npos)
       << without.Err();
+}
+
+// Counters the system reports that no sum can hold: every total saturates, reads "at
+// least" and is flagged, and the run fails as the errors announced say. What cannot be
+// read without waiting (a FIFO) is passed over and named; a label's escape sequences
+// show escaped.
+TEST_F(CompanionTest, SystemCountsThatWouldWrapSaturateAndStillFail) {
+  const std::filesystem::path tree = folder.Path() / "mc";
+  const auto write = [&tree](const std::string& file, const std::string& text) {
+    std::filesystem::create_directories((tree / file).parent_path());
+    test_support::WriteFile((tree / file).string(), text);
+  };
+  const std::string half = "9223372036854775808\n", max = "18446744073709551615\n";
+  const struct {
+    const char* name;
+    std::vector<std::vector<std::pair<std::string, std::string>>> steps;  // polled apart
+    std::size_t lines;  // live lines of the system's reports
+    std::string summary;
+  } cases[] = {
+      {"2^63 on two DIMMs, the total at the maximum",
+       {{{"mc0/dimm0/dimm_ce_count", half},
+         {"mc0/dimm1/dimm_ce_count", half},
+         {"mc0/ce_count", max}}},
+       2,
+       "(edac): at least 18446744073709551615 corrected and 0 uncorrected"},
+      {"2^64-1 plus 1",
+       {{{"mc0/dimm0/dimm_ce_count", max}, {"mc0/dimm1/dimm_ce_count", "1\n"}}},
+       2,
+       "(edac): at least 18446744073709551615 corrected"},
+      {"2^63 corrected and uncorrected",
+       {{{"mc0/dimm0/dimm_ce_count", half}, {"mc0/dimm0/dimm_ue_count", half}}},
+       2,
+       "Verdict: corrected (memory errors the system reported: at least 18446744073709551615)"},
+      {"a rise that wraps after a reset",
+       {{{"mc0/dimm0/dimm_ce_count", max}}, {{"mc0/dimm0/dimm_ce_count", "5\n"}}},
+       2,
+       "(edac): at least 18446744073709551615 corrected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(tree);
+    for (const char* file :
+         {"mc0/ce_count", "mc0/ue_count", "mc0/dimm0/dimm_ce_count", "mc0/dimm0/dimm_ue_count",
+          "mc0/dimm1/dimm_ce_count", "mc0/dimm1/dimm_ue_count"}) {
+      write(file, "0\n");
+    }
+    write("mc0/dimm0/dimm_label", "DIMM\x1b[2J_A1\n");
+    write("mc0/dimm1/dimm_location", "channel 1 slot 0\n");
+    for (const char* file : {"mc0/ce_noinfo_count", "mc0/dimm1/dimm_label"}) {
+      ASSERT_EQ(mkfifo((tree / file).c_str(), 0600), 0);
+    }
+    Companion companion(folder, {tree.string(), "--memory", "16", "--json", JsonPath()}, "",
+                        SIEVELINE_EDAC_COMPANION);
+    ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+    std::size_t lines = 0;
+    for (const auto& step : c.steps) {
+      for (const auto& [file, text] : step) write(file, text);
+      for (int i = 0; i < 100 && Count(companion.Err(), std::regex("Hardware: ")) == lines; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      lines = Count(companion.Err(), std::regex("Hardware: "));
+    }
+    kill(companion.Pid(), SIGINT);
+    EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+    EXPECT_EQ(Count(companion.Err(), std::regex("Hardware: ")), c.lines) << companion.Err();
+    EXPECT_NE(companion.Err().find("on DIMM\\u001b[2J_A1 (mc0, dimm0)"), std::string::npos)
+        << companion.Err();
+    const std::string json = ReadFile(JsonPath());
+    EXPECT_NE(json.find("\"verdict\":\"corrected\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"note\":\"passed over, not regular files: mc0/ce_noinfo_count, "
+                        "mc0/dimm1/dimm_label\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(",\"saturated\":true}"), std::string::npos) << json;
+    EXPECT_NE(companion.Out().find(c.summary), std::string::npos) << companion.Out();
+    EXPECT_NE(companion.Out().find("; passed over, not regular files: "), std::string::npos);
+  }
 }
 
 }  // namespace
