@@ -6,7 +6,8 @@
 #include "diag/physical_memory.h"
 #include "platform/console.h"
 
-int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware) {
+int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware,
+                 const DimmSensorsFactory& openSensors) {
   const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount()};
   CliOptions options;
   std::string error;
@@ -26,5 +27,5 @@ int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactor
     std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
     return kExitFailure;
   }
-  return RunInConsole(options, limits.availableMb, SIEVELINE_VERSION, watchHardware);
+  return RunInConsole(options, limits.availableMb, SIEVELINE_VERSION, watchHardware, openSensors);
 }

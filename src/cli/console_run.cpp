@@ -76,6 +76,15 @@ std::unique_ptr<platform::IHardwareErrorWatch> WatchHardware(
   return watch;
 }
 
+// Opens the modules' sensors, and starts the report's record of them.
+std::unique_ptr<platform::IDimmTemperatures> OpenSensors(const DimmSensorsFactory& openSensors,
+                                                         RunReport& report) {
+  std::string note;
+  std::unique_ptr<platform::IDimmTemperatures> sensors = openSensors(note);
+  report.temperatures = TemperatureRecord(sensors.get(), note);
+  return sensors;
+}
+
 // The run as the console follows it: its report filled as records are drained and as the
 // system reports hardware errors, its JSON file kept current, and every record's and
 // report's line printed only once the log and the JSON file hold it, so that what the user
@@ -86,12 +95,13 @@ class ConsoleRun {
 
   // The system's hardware error reports are counted from here on.
   ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
-             const HardwareWatchFactory& watchHardware)
+             const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors)
       : m_options(options),
         m_version(version),
         m_run(CreateCompanionMemTest, platform::ReadLocalTime),
         m_status(platform::StandardErrorIsTerminal()),
-        m_hardware(WatchHardware(watchHardware, m_report.hardware)) {
+        m_hardware(WatchHardware(watchHardware, m_report.hardware),
+                   OpenSensors(openSensors, m_report)) {
     m_report.availableMb = availableMb;
     m_report.start = platform::ReadLocalTime();
     if (!options.jsonPath.empty() && !JsonToStdout(options)) m_json.emplace(options.jsonPath);
@@ -102,6 +112,7 @@ class ConsoleRun {
   bool WriteFirstJson(Clock::time_point now) {
     return !m_json || m_json->WriteOrReport(Json(), now);
   }
+  Clock::time_point started() const { return m_clock.started(); }
   void Start(std::uint32_t availableMb);
   // Drains the records and checks the limits until the run must stop; the status line
   // follows the clock. Returns the reason to stop.
@@ -128,10 +139,14 @@ class ConsoleRun {
   // Adds the system's reports since the last call to the report, and their lines to those
   // to print. False when there were none.
   bool TakeHardwareReports();
+  // Adds the temperature samples since the last call to the report, and the lines of
+  // the limits crossed to those to print. False when no limit was crossed.
+  bool TakeTemperatures();
   void PrintLines();
 
   const CliOptions& m_options;
   const std::string& m_version;
+  const RunClock m_clock;  // the run starts as the companion is set up
   RunSession m_run;
   RunReport m_report;
   StatusLine m_status;
@@ -169,6 +184,7 @@ void ConsoleRun::ReportLogFailure() {
 }
 
 void ConsoleRun::ReadFigures() {
+  m_report.elapsedMs = m_clock.ElapsedMs(Clock::now());
   m_report.cycles = g_cycleCount;
   m_report.checkedPercent = CheckedPercent(m_report.cycles, g_cycleIterations, m_options.memoryMb);
   m_report.workersAsked = m_run.threadsAsked();
@@ -183,15 +199,21 @@ void ConsoleRun::ReadFigures() {
 }
 
 void ConsoleRun::DrainErrors(Clock::time_point now) {
-  m_run.DrainErrors(m_options.memoryMb, [this](std::uint32_t number, const MemTestError& error) {
-    const LocatedError located = Locate(error, m_physical);
-    m_report.diagnosis.Add(located);
-    if (m_report.records.size() < kMaxRecords) m_report.records.push_back(located);
-    if (!m_options.quiet) m_lines.push_back(ErrorLine(number, located));
+  // Every record of a drain gets its moment: within the drain interval of its finding.
+  const bool limitCrossed = TakeTemperatures();
+  const RunMoment moment = m_clock.At(now);
+  const std::vector<SensorReading> temperatures = m_report.temperatures.Now(now);
+  m_run.DrainErrors(m_options.memoryMb, [&](std::uint32_t number, const MemTestError& error) {
+    const ReportedError reported{Locate(error, m_physical), moment, temperatures};
+    if (number == 1) m_report.heatAtFirstError = m_report.temperatures.AboveMax(temperatures);
+    m_report.diagnosis.Add(reported.located);
+    m_report.timeline.Add(error.worker, moment.elapsedMs);
+    if (m_report.records.size() < kMaxRecords) m_report.records.push_back(reported);
+    if (!m_options.quiet) m_lines.push_back(ErrorLine(number, reported));
   });
   const bool errorsDrained = m_run.errorsFound() != m_report.errorsFound;
   const bool hardwareReported = TakeHardwareReports();
-  if (m_json && m_json->Due(errorsDrained || hardwareReported, now)) {
+  if (m_json && m_json->Due(errorsDrained || hardwareReported || limitCrossed, now)) {
     ReadFigures();
     m_json->Write(Json(), now);
   }
@@ -206,6 +228,17 @@ bool ConsoleRun::TakeHardwareReports() {
     if (!m_options.quiet) m_lines.push_back(HardwareLine(report));
   }
   return !reports.empty();
+}
+
+bool ConsoleRun::TakeTemperatures() {
+  bool crossed = false;
+  for (const TemperatureSample& sample : m_hardware.TakeTemperatures()) {
+    for (std::string& line : m_report.temperatures.Add(sample, m_clock.ElapsedMs(sample.at))) {
+      crossed = true;
+      if (!m_options.quiet) m_lines.push_back(std::move(line));
+    }
+  }
+  return crossed;
 }
 
 void ConsoleRun::PrintLines() {
@@ -254,7 +287,8 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   m_report.finished = true;
   // Late reports are counted in a checkpoint, whole and final, before their lines show.
   m_hardware.Finish();
-  if (TakeHardwareReports() && m_json) m_json->Write(Json(), Clock::now());
+  const bool crossed = TakeTemperatures();
+  if ((TakeHardwareReports() || crossed) && m_json) m_json->Write(Json(), Clock::now());
   PrintLines();
   m_status.Close();
 }
@@ -281,10 +315,10 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
 }  // namespace
 
 int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
-                 const HardwareWatchFactory& watchHardware) {
+                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors) {
   if (!CreateLogFile(options)) return kExitFailure;
-  ConsoleRun run(options, availableMb, version, watchHardware);
-  const auto started = std::chrono::steady_clock::now();
+  ConsoleRun run(options, availableMb, version, watchHardware, openSensors);
+  const auto started = run.started();
   if (!run.WriteFirstJson(started)) return kExitFailure;
 
   platform::InstallConsoleStopHandler();

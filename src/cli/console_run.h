@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "platform/dimm_temperatures.h"
 #include "platform/hardware_errors.h"
 
 // The process exit codes.
@@ -23,9 +24,14 @@ inline constexpr int kExitFailure = 4;
 using HardwareWatchFactory =
     std::function<std::unique_ptr<platform::IHardwareErrorWatch>(std::string& note)>;
 
+// Opens the memory modules' temperature sensors: platform::OpenDimmTemperatures, or a
+// test's sensors of a tree of its own.
+using DimmSensorsFactory =
+    std::function<std::unique_ptr<platform::IDimmTemperatures>(std::string& note)>;
+
 // Runs the test that `options` ask for until a limit or the console's stop request ends
-// it, watching what the system reports meanwhile; logs it, prints its summary and writes
-// its JSON. `availableMb` is the available memory measured when the options were checked.
-// Returns the exit code.
+// it, watching what the system reports and the modules' temperatures meanwhile; logs it,
+// prints its summary and writes its JSON. `availableMb` is the available memory measured
+// when the options were checked. Returns the exit code.
 int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
-                 const HardwareWatchFactory& watchHardware);
+                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors);

@@ -1,5 +1,7 @@
 #include "cli/run_report.h"
 
+#include <map>
+
 #include "cli/json_object.h"
 #include "diag/format.h"
 #include "diag/text.h"
@@ -41,6 +43,14 @@ std::string CountsText(const char* label, const std::array<std::uint64_t, N>& co
   return text;
 }
 
+// {"3":40,"17":2}: the counts of a map, by their key.
+template <typename Key>
+std::string CountsJson(const std::map<Key, std::uint64_t>& counts) {
+  JsonObject object;
+  for (const auto& [key, count] : counts) object.Add(std::to_string(key), count);
+  return object.Text();
+}
+
 // {"3":40,"17":2}: the counts that are not 0, by position.
 template <std::size_t N>
 std::string CountsJson(const std::array<std::uint64_t, N>& counts) {
@@ -55,7 +65,7 @@ std::string DiagnosisJson(const RunReport& report) {
   const ErrorDiagnosis& diagnosis = report.diagnosis;
   JsonObject object;
   object.Add("verdict", VerdictName(RunVerdict(report)))
-      .Add("advice", VerdictAdvice(RunVerdict(report)))
+      .Add("advice", RunAdvice(report))
       .Add("words", diagnosis.words())
       .AddRaw("bits", CountsJson(diagnosis.bits()))
       .AddRaw("byteLanes", CountsJson(diagnosis.byteLanes()));
@@ -118,15 +128,65 @@ std::string DimmsText(const HardwareTally& hardware) {
   return text;
 }
 
-}  // namespace
-
-Verdict RunVerdict(const RunReport& report) {
-  const Verdict own = report.diagnosis.verdict();
-  if (own == Verdict::None && report.hardware.memoryErrors() != 0) return Verdict::Corrected;
-  return own;
+// 41.25, or null.
+std::string CelsiusJson(std::optional<MilliCelsius> value) {
+  return value ? CelsiusText(*value) : "null";
 }
 
-std::string SummaryText(const RunReport& report) {
+std::string ReadingsJson(const std::vector<SensorReading>& readings) {
+  std::string json = "[";
+  for (const SensorReading& reading : readings) {
+    if (json.size() > 1) json += ",";
+    json += JsonObject()
+                .Add("sensor", reading.sensor)
+                .AddRaw("celsius", CelsiusText(reading.value))
+                .Text();
+  }
+  return json + "]";
+}
+
+std::string TemperaturesJson(const TemperatureRecord& record) {
+  std::string json = "[";
+  for (const SensorHistory& history : record.sensors()) {
+    if (json.size() > 1) json += ",";
+    std::string series = "[";
+    for (const auto& [second, value] : history.series) {
+      if (series.size() > 1) series += ",";
+      series += "[" + std::to_string(second) + "," + CelsiusText(value) + "]";
+    }
+    json += JsonObject()
+                .Add("sensor", history.sensor.name)
+                .Add("driver", history.sensor.driver)
+                .AddRaw("limitMax", CelsiusJson(history.sensor.limitMax))
+                .AddRaw("limitCrit", CelsiusJson(history.sensor.limitCrit))
+                .AddRaw("first", CelsiusJson(history.first))
+                .AddRaw("min", CelsiusJson(history.min))
+                .AddRaw("max", CelsiusJson(history.max))
+                .AddRaw("last", CelsiusJson(history.last))
+                .Add("seriesStepSeconds", history.seriesStepSeconds)
+                .AddRaw("series", series + "]")
+                .Text();
+  }
+  return json + "]";
+}
+
+// "Temperatures (hwmon): 0-0050 38.5 to 86.25 C, 0-0051 no reading", or why there are none.
+std::string TemperatureSummary(const TemperatureRecord& record) {
+  if (record.source() == "none") {
+    return "Temperatures: none can be read (" + record.note() + ")\n";
+  }
+  std::string text = "Temperatures (" + record.source() + "):";
+  for (const SensorHistory& history : record.sensors()) {
+    text += (text.back() == ':' ? " " : ", ") + ShownText(history.sensor.name);
+    text += history.min
+                ? " " + CelsiusText(*history.min) + " to " + CelsiusText(*history.max) + " C"
+                : " no reading";
+  }
+  return text + "\n";
+}
+
+// The result, the system's reports and, when there were errors, the diagnosis.
+std::string ResultText(const RunReport& report) {
   std::string text = Format(ResolveFormat(TextId(run_strings::kResult)).c_str(),
                             report.stopReason.c_str(), static_cast<int>(report.errorsFound),
                             static_cast<int>(report.cycles), report.checkedPercent) +
@@ -144,7 +204,7 @@ std::string SummaryText(const RunReport& report) {
   }
   text += std::string("Verdict: ") + VerdictName(diagnosis.verdict()) +
           " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
-  text += std::string(VerdictAdvice(diagnosis.verdict())) + "\n";
+  text += RunAdvice(report) + "\n";
   text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
   text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
   const std::string memmap = diagnosis.MemmapParameters();
@@ -152,7 +212,31 @@ std::string SummaryText(const RunReport& report) {
   return text;
 }
 
-std::string ErrorLine(std::uint32_t number, const LocatedError& record) {
+}  // namespace
+
+std::string SummaryText(const RunReport& report) {
+  return ResultText(report) + TemperatureSummary(report.temperatures);
+}
+
+std::string RunAdvice(const RunReport& report) {
+  const Verdict verdict = RunVerdict(report);
+  std::string advice = VerdictAdvice(verdict);
+  if (verdict != Verdict::None && verdict != Verdict::Corrected &&
+      !report.heatAtFirstError.empty()) {
+    advice += " The errors began with " + report.heatAtFirstError +
+              ": cool the modules and test again before blaming them.";
+  }
+  return advice;
+}
+
+Verdict RunVerdict(const RunReport& report) {
+  const Verdict own = report.diagnosis.verdict();
+  if (own == Verdict::None && report.hardware.memoryErrors() != 0) return Verdict::Corrected;
+  return own;
+}
+
+std::string ErrorLine(std::uint32_t number, const ReportedError& reported) {
+  const LocatedError& record = reported.located;
   const MemTestError& error = record.error;
   std::string line =
       Format("Error %u: worker %u, offset %s, bits %p, A %p, B %p, suspect %s", number,
@@ -160,7 +244,8 @@ std::string ErrorLine(std::uint32_t number, const LocatedError& record) {
              error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
   if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
   if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
-  return line;
+  return line + Format(", time %s (+%llu ms)", reported.moment.time.c_str(),
+                       static_cast<unsigned long long>(reported.moment.elapsedMs));
 }
 
 std::string LargePagesNote(const RunReport& report) {
@@ -171,7 +256,8 @@ std::string LargePagesNote(const RunReport& report) {
 std::string ReportJson(const std::string& version, const CliOptions& options,
                        const RunReport& report, const platform::LocalTime& updated) {
   std::string records = "[";
-  for (const LocatedError& located : report.records) {
+  for (const ReportedError& reported : report.records) {
+    const LocatedError& located = reported.located;
     const MemTestError& record = located.error;
     if (records.size() > 1) records += ",";
     JsonObject object;
@@ -183,6 +269,9 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
         .Add("buffer", BufferName(record.suspect));
     if (located.physicalA) object.Add("physicalA", HexAddress(*located.physicalA));
     if (located.physicalB) object.Add("physicalB", HexAddress(*located.physicalB));
+    object.Add("time", reported.moment.time)
+        .Add("elapsedMs", reported.moment.elapsedMs)
+        .AddRaw("temperatures", ReadingsJson(reported.temperatures));
     records += object.Text();
   }
   records += "]";
@@ -214,9 +303,15 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
              .Add("stopReason", report.stopReason)
              .Add("failMask", Hex(report.failMask))
              .Add("lostRecords", report.lostRecords)
+             .Add("elapsedMs", report.elapsedMs)
+             .AddRaw("errorsByMinute", CountsJson(report.timeline.byMinute()))
+             .AddRaw("errorsByWorker", CountsJson(report.timeline.byWorker()))
              .AddRaw("errors", records)
              .AddRaw("diagnosis", DiagnosisJson(report))
              .AddRaw("hardwareErrors", HardwareJson(report.hardware))
+             .Add("temperatureSource", report.temperatures.source())
+             .Add("temperatureNote", report.temperatures.note())
+             .AddRaw("temperatures", TemperaturesJson(report.temperatures))
              .Text() +
          "\n";
 }

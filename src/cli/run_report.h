@@ -8,9 +8,20 @@
 
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
+#include "cli/error_timeline.h"
 #include "cli/hardware_tally.h"
+#include "cli/run_clock.h"
+#include "cli/temperature_record.h"
 #include "engine/mem_test.h"
 #include "platform/local_time.h"
+
+// A record as the report lists it: where it is, when it was drained, and the modules'
+// temperatures then.
+struct ReportedError {
+  LocatedError located;
+  RunMoment moment;
+  std::vector<SensorReading> temperatures;
+};
 
 struct RunReport {
   std::uint32_t availableMb = 0;
@@ -28,12 +39,17 @@ struct RunReport {
   std::string stopReason;  // once finished
   std::uint64_t failMask = 0;
   std::uint64_t lostRecords = 0;
+  std::uint64_t elapsedMs = 0;  // of the run, when its figures were read
   // The first kMaxRecords records, in the order found.
-  std::vector<LocatedError> records;
+  std::vector<ReportedError> records;
   // Of every record found.
   ErrorDiagnosis diagnosis;
+  ErrorTimeline timeline;
   // What the system itself reported during the run.
   HardwareTally hardware;
+  TemperatureRecord temperatures;
+  // The sensor above its max as the first error was drained; empty when none was.
+  std::string heatAtFirstError;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the
@@ -42,16 +58,21 @@ Verdict RunVerdict(const RunReport& report);
 
 inline constexpr std::size_t kMaxRecords = 1000;
 
-// The summary printed at the end, as the panel's closing balloon words it, and the line of
-// the errors the system reported (or why it could not tell). When errors were found,
+// The verdict's advice; when the errors began with a module above its max, followed by
+// a sentence that says so.
+std::string RunAdvice(const RunReport& report);
+
+// The summary printed at the end, as the panel's closing balloon words it, the line of
+// the errors the system reported (or why it could not tell) and that of the modules'
+// temperature ranges (or why there are none). When errors were found,
 // followed by the diagnosis: verdict, advice, failing bits and byte lanes, and the kernel
 // parameters that exclude the failing pages when they are known; with the verdict
 // corrected, the DIMMs the system named.
 std::string SummaryText(const RunReport& report);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two
-// words read, the suspect buffer and the physical addresses known.
-std::string ErrorLine(std::uint32_t number, const LocatedError& record);
+// words read, the suspect buffer, the physical addresses known and when it was drained.
+std::string ErrorLine(std::uint32_t number, const ReportedError& record);
 
 // The note that no large pages could be had, when they were asked for and the memory of
 // every worker testing is on normal pages; else empty.

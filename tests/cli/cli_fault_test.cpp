@@ -133,11 +133,18 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   const std::string xorText = Format("%p", kBit);
   EXPECT_NE(result.find("\"errorsFound\":1,"), std::string::npos) << result;
   EXPECT_NE(result.find("\"stopReason\":\"errors limit was exceeded\",\"failMask\":\"" + xorText +
-                        "\",\"lostRecords\":0,\"errors\":[{\"first\":\"" + (inB ? a : b) +
-                        "\",\"second\":\"" + (inB ? b : a) + "\",\"xor\":\"" + xorText +
-                        "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\"}],"
-                        "\"diagnosis\":{\"verdict\":\"stuck\","),
+                        "\",\"lostRecords\":0,\"elapsedMs\":"),
             std::string::npos)
+      << result;
+  EXPECT_NE(result.find("\"errorsByWorker\":{\"0\":1},\"errors\":[{\"first\":\"" + (inB ? a : b) +
+                        "\",\"second\":\"" + (inB ? b : a) + "\",\"xor\":\"" + xorText +
+                        "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\",\"time\":\""),
+            std::string::npos)
+      << result;
+  EXPECT_TRUE(std::regex_search(
+      result, std::regex("\"time\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:"
+                         "\\d\\d\\.\\d{3}Z\",\"elapsedMs\":[1-9]\\d*,\"temperatures\":\\[\\]\\}\\],"
+                         "\"diagnosis\":\\{\"verdict\":\"stuck\",")))
       << result;
   EXPECT_EQ(result.find("physical"), std::string::npos) << result;
   EXPECT_NE(ReadFile(err).find("Error 1: worker 0, offset 0x601f48, bits " + xorText + ", A "),

@@ -11,9 +11,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -98,19 +102,24 @@ class Companion {
   pid_t m_pid = 0;
 };
 
-// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00") as "T"; the
-// hardware errors the machine's own system reported, which the tests cannot know, as "H".
+// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00", also with
+// milliseconds in UTC) as "T", milliseconds since the start as "E"; the
+// hardware errors and module temperatures the machine's own system reported, which the
+// tests cannot know, as "H".
 std::string WithoutTimes(const std::string& text) {
   return std::regex_replace(
       std::regex_replace(
-          std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "T"),
+          std::regex_replace(
+              std::regex_replace(text, std::regex(R"("elapsedMs":\d+)"), "\"elapsedMs\":E"),
+              std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}Z)?)"), "T"),
           std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T"),
-      std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
-      "\"hardwareErrors\":H");
+      std::regex(
+          R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\},"temperatureSource":.*\})"),
+      "\"hardwareErrors\":H}");
 }
 
-// The result text's line of what the system reported.
-const std::regex kSystemReports(R"(System reports[^\n]*\n)");
+// The result text's lines of what the system reported and of the modules' temperatures.
+const std::regex kSystemReports(R"((System reports|Temperatures)[^\n]*\n)");
 
 std::string JsonNumber(const std::string& json, const std::string& name) {
   std::smatch match;
@@ -291,12 +300,13 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"largePagesMb\":0,\"lockedMb\":0,\"errorsFound\":0,\"cycles\":" +
                 cycles + ",\"checkedPercent\":" + checked +
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
-                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[],"
+                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"elapsedMs\":E,"
+                "\"errorsByMinute\":{},\"errorsByWorker\":{},\"errors\":[],"
                 "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
                 "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{}},\"hardwareErrors\":H}\n");
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
-                "\nChecked: " + checked + "%\nS\n");
+                "\nChecked: " + checked + "%\nS\nS\n");
 }
 
 // Whatever a neighbour placed at the name the JSON's checkpoints once went through, and
@@ -518,7 +528,8 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
   const std::regex record("\"errors\":\\[\\{\"first\":\"" + first + "\",\"second\":\"" + second +
                           "\",\"xor\":\"" + xorText + "\",\"worker\":0,\"offset\":\"" + offset +
                           "\",\"buffer\":\"\\?\",\"physicalA\":\"(0x[0-9a-f]+)\","
-                          "\"physicalB\":\"(0x[0-9a-f]+)\"\\}\\]");
+                          "\"physicalB\":\"(0x[0-9a-f]+)\",\"time\":\"[^\"]+\",\"elapsedMs\":\\d+,"
+                          "\"temperatures\":\\[\\]\\}\\]");
   std::smatch located;
   ASSERT_TRUE(std::regex_search(run.json, located, record)) << run.json;
   EXPECT_EQ(located[inB ? 2 : 1], HexText(word.physical)) << run.json;
@@ -658,6 +669,60 @@ TEST_F(CompanionTest, KilledRightAfterAnErrorIsAnnouncedItsLogAndJsonHoldIt) {
       << ReadFile(log);
 }
 
+// Milliseconds since 1970 of a record's "time" in a live line ("time 2026-12-13T18:45:12.345Z").
+std::int64_t LineTimeMs(const std::string& line) {
+  std::smatch m;
+  if (!std::regex_search(
+          line, m, std::regex(R"(time (\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)\.(\d{3})Z)")))
+    return -1;
+  using namespace std::chrono;
+  const int at[] = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
+                    std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])};
+  const sys_days day = year{at[0]} / month{static_cast<unsigned>(at[1])} /
+                       std::chrono::day{static_cast<unsigned>(at[2])};
+  return duration_cast<milliseconds>(day.time_since_epoch() + hours{at[3]} + minutes{at[4]} +
+                                     seconds{at[5]})
+             .count() +
+         at[6];
+}
+
+// Every record carries the moment it was drained: within 50 ms of its fault's planting
+// from outside, in each of SIEVELINE_PLANTINGS plantings (20 unless set).
+TEST_F(CompanionTest, RecordsCarryTheMomentTheirFaultWasPlanted) {
+  const char* asked = std::getenv("SIEVELINE_PLANTINGS");
+  const int plantings = asked != nullptr ? std::atoi(asked) : 20;
+  Companion companion(folder, {"--memory", "24", "--method", "sweeping", "--time-limit", "10m",
+                               "--json", JsonPath()});
+  ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  std::int64_t worst = 0;
+  for (int j = 0; j < plantings; ++j) {
+    ChangeWords(companion.Pid(), j, j + 1, [](std::size_t, std::uint64_t word) { return ~word; });
+    const std::int64_t planted = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    const std::regex announced("\nError " + std::to_string(j + 1) + ": [^\n]*\n");
+    std::smatch line;
+    std::string err;
+    for (int i = 0; i < 20'000 && !std::regex_search(err = companion.Err(), line, announced); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(line.empty()) << err;
+    const std::int64_t lag = LineTimeMs(line.str()) - planted;
+    EXPECT_TRUE(lag >= -5 && lag <= 50) << lag << " ms: " << line.str();
+    worst = std::max(worst, lag);
+  }
+  kill(companion.Pid(), SIGINT);
+  EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+  std::printf("%d plantings, worst lag %lld ms\n", plantings, static_cast<long long>(worst));
+  // The JSON's records carry the lines' moments.
+  const std::string json = ReadFile(JsonPath());
+  EXPECT_EQ(
+      Count(json,
+            std::regex(R"("time":"\d{4}-[^"]+\.\d{3}Z","elapsedMs":\d+,"temperatures":\[\]\})")),
+      static_cast<std::size_t>(plantings))
+      << json;
+}
+
 // The companion over a fake EDAC tree, raised while the run goes as the kernel raises it:
 // memory errors the system reported fail a run that found none of its own, corrected
 // ones pass with --allow-corrected, uncorrected ones never; without EDAC, nothing changes.
@@ -751,6 +816,85 @@ TEST_F(CompanionTest, MemoryErrorsTheSystemReportsDecideWithTheRunsOwn) {
                                "loaded)\n"),
             std::string::npos)
       << without.Err();
+}
+
+// The companion over a fake hwmon tree whose module sensor is rewritten every 100 ms, as a
+// driver would: the module crossing its max is told once per crossing, an error found
+// while it is above carries the temperatures of that moment and its advice says so, and
+// the result gives each module's range. The processor's sensor is left alone.
+TEST_F(CompanionTest, ModuleTemperaturesAreReadBesideTheErrors) {
+  const std::filesystem::path hwmon = folder.Path() / "hwmon";
+  const auto device = [&](const std::string& folderName, const std::string& driver,
+                          const std::string& address) {
+    std::filesystem::create_directories(hwmon / folderName);
+    std::filesystem::create_directories(hwmon / "devices" / address);
+    std::filesystem::create_directory_symlink("../devices/" + address,
+                                              hwmon / folderName / "device");
+    test_support::WriteFile((hwmon / folderName / "name").string(), driver + "\n");
+  };
+  device("hwmon0", "spd5118", "0-0050");
+  test_support::WriteFile((hwmon / "hwmon0/temp1_max").string(), "60000\n");
+  test_support::WriteFile((hwmon / "hwmon0/temp1_crit").string(), "90000\n");
+  device("hwmon1", "jc42", "0-0018");
+  test_support::WriteFile((hwmon / "hwmon1/temp1_input").string(), "40000\n");
+  device("hwmon2", "k10temp", "0000:00:18.3");
+  test_support::WriteFile((hwmon / "hwmon2/temp1_input").string(), "99000\n");
+  std::atomic<int> milli{45000};
+  std::atomic<bool> writing{true};
+  std::thread driver([&] {
+    while (writing) {
+      test_support::WriteFile((hwmon / "hwmon0/temp1_input").string(),
+                              std::to_string(milli.load()) + "\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const std::string log = folder.File("run.log");
+  std::vector<std::string> args = SweepArgs(log, JsonPath());
+  args.insert(args.begin(), (folder.Path() / "mc").string());
+  Companion companion(folder, args, "", SIEVELINE_EDAC_COMPANION);
+  const auto waitFor = [&](const std::string& text, std::size_t count) {
+    for (int i = 0; i < 100 && Count(companion.Err(), std::regex(text)) < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return Count(companion.Err(), std::regex(text)) == count;
+  };
+  const std::string crossing =
+      "Temperature: 0-0050 \\(spd5118\\) at 7[01] C, above its max of 60 C\n";
+  EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  milli = 70000;
+  EXPECT_TRUE(waitFor(crossing, 1)) << companion.Err();
+  ChangeWords(companion.Pid(), 0, 1, [](std::size_t, std::uint64_t word) { return word ^ 2; });
+  EXPECT_TRUE(waitFor("Error 1: ", 1)) << companion.Err();
+  milli = 50000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  milli = 71000;
+  EXPECT_TRUE(waitFor(crossing, 2)) << companion.Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(companion.Pid(), SIGINT);
+  EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+  writing = false;
+  driver.join();
+
+  const std::string json = ReadFile(JsonPath());
+  EXPECT_NE(json.find(",\"temperatures\":[{\"sensor\":\"0-0018\",\"celsius\":40},{\"sensor\":"
+                      "\"0-0050\",\"celsius\":70}]}],"),
+            std::string::npos)
+      << json;
+  const std::string advice = "The errors began with 0-0050 at 70 C, above its max of 60 C";
+  EXPECT_NE(JsonText(json, "advice").find(advice), std::string::npos) << json;
+  EXPECT_NE(companion.Out().find(advice), std::string::npos) << companion.Out();
+  EXPECT_NE(
+      json.find("\"temperatureSource\":\"hwmon\",\"temperatureNote\":\"\",\"temperatures\":["
+                "{\"sensor\":\"0-0018\",\"driver\":\"jc42\",\"limitMax\":null,\"limitCrit\":"
+                "null,\"first\":40,\"min\":40,\"max\":40,\"last\":40,\"seriesStepSeconds\":10,"
+                "\"series\":[[0,40]]},{\"sensor\":\"0-0050\",\"driver\":\"spd5118\",\"limitMax\":"
+                "60,\"limitCrit\":90,\"first\":45,\"min\":45,\"max\":71,\"last\":71,"
+                "\"seriesStepSeconds\":10,\"series\":[[0,45]]}]}"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(companion.Out().find("Temperatures (hwmon): 0-0018 40 to 40 C, 0-0050 45 to 71 C\n"),
+            std::string::npos)
+      << companion.Out();
 }
 
 // Counters the system reports that no sum can hold: every total saturates, reads "at
