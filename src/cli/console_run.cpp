@@ -9,6 +9,7 @@
 
 #include "cli/hardware_monitor.h"
 #include "cli/json_checkpoints.h"
+#include "cli/report_page.h"
 #include "cli/run_report.h"
 #include "cli/status_line.h"
 #include "diag/text.h"
@@ -105,12 +106,15 @@ class ConsoleRun {
     m_report.availableMb = availableMb;
     m_report.start = platform::ReadLocalTime();
     if (!options.jsonPath.empty() && !JsonToStdout(options)) m_json.emplace(options.jsonPath);
+    if (!options.htmlPath.empty()) m_html.emplace(options.htmlPath, "--html");
   }
 
   // The JSON file's first object, before anything starts. False, with the message printed,
   // when it cannot be written.
   bool WriteFirstJson(Clock::time_point now) {
-    return !m_json || m_json->WriteOrReport(Json(), now);
+    const std::string json = Json();
+    return (!m_json || m_json->WriteOrReport(json, now)) &&
+           (!m_html || m_html->WriteOrReport(Page(json), now));
   }
   Clock::time_point started() const { return m_clock.started(); }
   void Start(std::uint32_t availableMb);
@@ -128,6 +132,18 @@ class ConsoleRun {
  private:
   std::string Json() const {
     return ReportJson(m_version, m_options, m_report, platform::ReadLocalTime());
+  }
+  // The report page of the run that `json` describes.
+  static std::string Page(const std::string& json) {
+    std::string page, error;
+    ReportPageFromJson(json, page, error);
+    return page;
+  }
+  // Writes the JSON file and the page during the run.
+  void WriteCheckpoint(Clock::time_point now) {
+    const std::string json = Json();
+    if (m_json) m_json->Write(json, now);
+    if (m_html) m_html->Write(Page(json), now);
   }
   // The report's figures of the run so far, read while its workers are still there.
   void ReadFigures();
@@ -154,6 +170,7 @@ class ConsoleRun {
   // Looked up as each record is drained, while its worker's buffers are still there.
   const platform::PhysicalAddresses m_physical;
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
+  std::optional<JsonCheckpoints> m_html;  // with --html FILE
   bool m_logFailureReported = false;
   // The lines of the records drained and not yet announced.
   std::vector<std::string> m_lines;
@@ -213,9 +230,10 @@ void ConsoleRun::DrainErrors(Clock::time_point now) {
   });
   const bool errorsDrained = m_run.errorsFound() != m_report.errorsFound;
   const bool hardwareReported = TakeHardwareReports();
-  if (m_json && m_json->Due(errorsDrained || hardwareReported || limitCrossed, now)) {
+  const bool news = errorsDrained || hardwareReported || limitCrossed;
+  if ((m_json && m_json->Due(news, now)) || (m_html && m_html->Due(news, now))) {
     ReadFigures();
-    m_json->Write(Json(), now);
+    WriteCheckpoint(now);
   }
   m_report.errorsFound = m_run.errorsFound();
   PrintLines();
@@ -288,7 +306,7 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   // Late reports are counted in a checkpoint, whole and final, before their lines show.
   m_hardware.Finish();
   const bool crossed = TakeTemperatures();
-  if ((TakeHardwareReports() || crossed) && m_json) m_json->Write(Json(), Clock::now());
+  if (TakeHardwareReports() || crossed) WriteCheckpoint(Clock::now());
   PrintLines();
   m_status.Close();
 }
@@ -298,9 +316,14 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
   std::fputs(LargePagesNote(m_report).c_str(), stderr);
   if (JsonToStdout(m_options)) std::fputs(Json().c_str(), stdout);
   // The last write is the whole result, and decides the exit code as only it can.
-  if (m_json && !m_json->WriteOrReport(Json(), Clock::now())) return kExitFailure;
+  const std::string json = Json();
+  if (m_json && !m_json->WriteOrReport(json, Clock::now())) return kExitFailure;
+  if (m_html && !m_html->WriteOrReport(Page(json), Clock::now())) return kExitFailure;
   // A record that missed part of the run must not pass for the whole of it.
-  if (m_run.logIncomplete() || (m_json && m_json->MissedCheckpoint())) return kExitFailure;
+  if (m_run.logIncomplete() || (m_json && m_json->MissedCheckpoint()) ||
+      (m_html && m_html->MissedCheckpoint())) {
+    return kExitFailure;
+  }
   if (m_report.errorsFound != 0) return kExitErrorsFound;
   // Memory errors the system reported fail the run as the run's own do: ECC only hid them.
   // Other hardware errors are for the user to weigh.
