@@ -17,6 +17,7 @@ constexpr double kPlotWidth = 760, kPlotHeight = 180, kLeft = 50, kTop = 10;
 constexpr std::size_t kMaxPointsPerLine = 1500;
 constexpr std::size_t kMaxBars = 200;
 constexpr std::size_t kMaxRows = 100;
+constexpr double kLongestMs = 1000.0 * 3600 * 24 * 366 * 1000;
 constexpr const char* kColours[] = {"#1f77b4", "#2ca02c", "#9467bd", "#8c564b",
                                     "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
 
@@ -60,7 +61,7 @@ std::uint64_t Count(const JsonValue& value) {
 
 // "2:05:09" from milliseconds.
 std::string Elapsed(double ms) {
-  const auto seconds = static_cast<std::uint64_t>(std::max(ms, 0.0) / 1000);
+  const auto seconds = static_cast<std::uint64_t>(std::clamp(ms, 0.0, kLongestMs) / 1000);
   return Format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
                 static_cast<unsigned long long>(seconds / 60 % 60),
                 static_cast<unsigned long long>(seconds % 60));
@@ -87,15 +88,17 @@ struct Run {
 };
 
 Run Gather(const JsonValue& json) {
-  Run run{json, {}, Count(json["errorsFound"]), std::max(json["elapsedMs"].number, 1000.0)};
+  // Moments as the JSON gives them, within a thousand years of the start.
+  const auto moment = [](double ms) { return std::clamp(ms, 0.0, kLongestMs); };
+  Run run{json, {}, Count(json["errorsFound"]), std::max(moment(json["elapsedMs"].number), 1000.0)};
   for (const JsonValue& record : json["errors"].items) {
-    run.records.push_back({record["elapsedMs"].number, record["time"].Text()});
-    run.lengthMs = std::max(run.lengthMs, record["elapsedMs"].number);
+    run.records.push_back({moment(record["elapsedMs"].number), record["time"].Text()});
+    run.lengthMs = std::max(run.lengthMs, run.records.back().ms);
   }
   for (const JsonValue& sensor : json["temperatures"].items) {
     const auto& series = sensor["series"].items;
     if (!series.empty() && series.back().items.size() == 2) {
-      run.lengthMs = std::max(run.lengthMs, series.back().items[0].number * 1000);
+      run.lengthMs = std::max(run.lengthMs, moment(series.back().items[0].number * 1000));
     }
   }
   return run;

@@ -1026,6 +1026,16 @@ TEST_F(CompanionTest, PageOfASavedLongRunStaysAggregatedAndSmall) {
     EXPECT_NE(refused.Err().find("--report: '"), std::string::npos) << refused.Err();
     EXPECT_FALSE(std::filesystem::exists(folder.File("bad.html")));
   }
+  // Valid JSON with figures no run has: a page all the same.
+  test_support::WriteFile(JsonPath(),
+                          "{\"version\":\"1\",\"elapsedMs\":1e308,\"errorsFound\":-5,"
+                          "\"errorsByMinute\":{\"99999999999999\":1},\"errors\":[{"
+                          "\"elapsedMs\":-1e300}],\"temperatures\":[{\"series\":[[1e300,"
+                          "1e300]],\"min\":null}],\"diagnosis\":{\"verdict\":\"stuck\"}}");
+  Companion odd(folder, {"--report", JsonPath(), "--html", folder.File("odd.html")});
+  EXPECT_EQ(odd.Wait(), 0) << odd.Err();
+  EXPECT_LT(ReadFile(folder.File("odd.html")).size(), 100'000u);
+
   std::string browser;
   const std::string dom = RenderedPage(page, browser);
   if (browser.empty()) GTEST_SKIP() << "no headless browser (chromium-headless-shell) installed";
