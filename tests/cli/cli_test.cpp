@@ -722,7 +722,14 @@ std::int64_t LineTimeMs(const std::string& line) {
 // Every record carries the moment it was drained: within 50 ms of its fault's planting
 // from outside, in each of SIEVELINE_PLANTINGS plantings (20 unless set). On a machine
 // shared with other work, a worker or the drain may wait for a processor now and then:
-// one planting in 20 may take up to a quarter of a second, never more.
+// one planting in 20 may take up to a quarter of a second, never more. Under the thread
+// sanitizer a pass of the sweep alone takes longer than 50 ms: there, a quarter of a
+// second is the bound for all.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::int64_t kPromptMs = 250;
+#else
+constexpr std::int64_t kPromptMs = 50;
+#endif
 TEST_F(CompanionTest, RecordsCarryTheMomentTheirFaultWasPlanted) {
   const char* asked = std::getenv("SIEVELINE_PLANTINGS");
   const int plantings = asked != nullptr ? std::atoi(asked) : 20;
@@ -745,13 +752,13 @@ TEST_F(CompanionTest, RecordsCarryTheMomentTheirFaultWasPlanted) {
     ASSERT_FALSE(line.empty()) << err;
     const std::int64_t lag = LineTimeMs(line.str()) - planted;
     EXPECT_TRUE(lag >= -5 && lag <= 250) << lag << " ms: " << line.str();
-    late += lag > 50;
+    late += lag > kPromptMs;
     worst = std::max(worst, lag);
   }
   kill(companion.Pid(), SIGINT);
   EXPECT_EQ(companion.Wait(), 1) << companion.Err();
-  std::printf("%d plantings, %d later than 50 ms, worst lag %lld ms\n", plantings, late,
-              static_cast<long long>(worst));
+  std::printf("%d plantings, %d later than %lld ms, worst lag %lld ms\n", plantings, late,
+              static_cast<long long>(kPromptMs), static_cast<long long>(worst));
   EXPECT_LE(late, plantings / 20);
   // The JSON's records carry the lines' moments.
   const std::string json = ReadFile(JsonPath());
