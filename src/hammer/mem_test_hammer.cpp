@@ -118,7 +118,10 @@ void CMemTestHammer::FindMapping() {
     m_mapping = solved.mapping;
   } else {
     figures.note =
-        "no large pages could be had (on Windows they need the \"Lock pages in memory\" right)";
+        backing.askedLargeBytes == 0
+            ? "the test memory was asked for on normal pages"
+            : "no large pages could be had (on Windows they need the \"Lock pages in memory\" "
+              "right)";
   }
   figures.blind = !m_mapping;
   if (m_mapping) {
