@@ -97,6 +97,20 @@ bool FlipBit(const PROCESS_INFORMATION& child, std::size_t index, std::uint64_t 
   return written;
 }
 
+// The companion's exit code once it ends by itself within two minutes; when `wait` is
+// false, or it does not, it is terminated (99).
+DWORD EndCompanion(PROCESS_INFORMATION& child, bool wait) {
+  if (!wait || WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
+    TerminateProcess(child.hProcess, 99);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return exitCode;
+}
+
 TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   TempFolder folder;
   const std::string json = folder.File("result.json");
@@ -113,14 +127,7 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   const bool written = FlipBit(child, 1001, kBit, word);
   const std::uint64_t flipped = word ^ kBit;
 
-  DWORD exitCode = 0;
-  if (!written || WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
-    TerminateProcess(child.hProcess, 99);
-    WaitForSingleObject(child.hProcess, INFINITE);
-  }
-  GetExitCodeProcess(child.hProcess, &exitCode);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  const DWORD exitCode = EndCompanion(child, written);
   ASSERT_TRUE(written);
   EXPECT_EQ(exitCode, 1u) << ReadFile(err);
 
@@ -210,14 +217,7 @@ TEST(CompanionFaultTest, HammerWithoutLargePagesHammersBlindAndNamesAFlip) {
   std::uint64_t word = 0;
   constexpr std::uint64_t kBit = std::uint64_t{1} << 40;
   const bool written = FlipBit(child, 1001, kBit, word);
-  DWORD exitCode = 0;
-  if (!written || WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
-    TerminateProcess(child.hProcess, 99);
-    WaitForSingleObject(child.hProcess, INFINITE);
-  }
-  GetExitCodeProcess(child.hProcess, &exitCode);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  const DWORD exitCode = EndCompanion(child, written);
   ASSERT_TRUE(written);
   EXPECT_EQ(exitCode, 1u) << ReadFile(err);
 
