@@ -196,6 +196,10 @@ std::string HammerSummary(const hammer::HammerFigures& figures) {
     if (figures.throttledPer64ms > 0) {
       text += Format(", %.0f throttled to %u", figures.throttledPer64ms,
                      static_cast<unsigned>(figures.throttledTarget));
+      // The pace is held to within a few per mille where the memory can go faster.
+      if (figures.throttledPer64ms < 0.95 * figures.throttledTarget) {
+        text += " (not held: faster than this machine hammers)";
+      }
     }
     text += "\n";
   }

@@ -12,7 +12,6 @@ namespace {
 using hammer::kPageBits;
 
 constexpr std::uint64_t kBlockBytes = std::uint64_t{1} << kPageBits;
-constexpr std::uint64_t kBlockWords = kBlockBytes / sizeof(std::uint64_t);
 constexpr std::uint64_t kSmallPage = 4096;
 // Blind: the row unit the memory is counted in, and the stride between neighbour rows of
 // one bank on a DDR4 module of 16 banks.
