@@ -3,6 +3,7 @@
 // also describes a run still going.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cli/error_diagnosis.h"
 #include "cli/hardware_tally.h"
 #include "engine/mem_test.h"
+#include "hammer/hammer_figures.h"
 #include "platform/local_time.h"
 
 struct RunReport {
@@ -34,6 +36,8 @@ struct RunReport {
   ErrorDiagnosis diagnosis;
   // What the system itself reported during the run.
   HardwareTally hardware;
+  // The row hammer method's mapping and rates; with that method only.
+  std::optional<hammer::HammerFigures> hammer;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the
@@ -52,6 +56,9 @@ std::string SummaryText(const RunReport& report);
 // The line printed as error number `number` is drained: where it is, its bits, the two
 // words read, the suspect buffer and the physical addresses known.
 std::string ErrorLine(std::uint32_t number, const LocatedError& record);
+
+// The row hammer method's lines: its mapping (or why it hammers blind) and its rates.
+std::string HammerSummary(const hammer::HammerFigures& figures);
 
 // The note that no large pages could be had, when they were asked for and the memory of
 // every worker testing is on normal pages; else empty.
