@@ -26,6 +26,12 @@
 // is that of its fastest phase. The kernel writes each value to both buffers, so the
 // mirrors stay equal and the workers find nothing.
 //
+// With `hammer` among its arguments (or none), it also prints the row hammer worker's
+// loop (HammerFor, which reads the time-stamp counter between chunks) beside the bare
+// reference loop (HammerBare) over the same pairs of lines 128 KiB apart in 2 MiB of
+// large pages: iterations per second, each the best of several refresh windows taken in
+// turns, and the activations per aggressor per 64 ms that the worker's rate makes.
+//
 // Native:  cmake --build --preset native --target engine_throughput &&
 //          build/native/bench/engine_throughput
 // Wine:    cmake --build --preset win64 --target engine_throughput &&
@@ -54,6 +60,8 @@
 #include "engine/mem_test_impl.h"
 #include "engine/mem_test_shuffle.h"
 #include "engine/mem_test_sweep.h"
+#include "hammer/hammer_figures.h"
+#include "hammer/hammer_loop.h"
 #include "platform/pages.h"
 #include "random/vector_width.h"
 
@@ -574,18 +582,69 @@ std::string MeasureLine(std::int32_t method, std::uint64_t share, int count) {
 }  // namespace
 
 // Measures the methods named on the command line, or all of them.
+void PrintHammerRates() {
+  constexpr std::uint64_t kBlock = 2u << 20;
+  void* pages = nullptr;
+  if (Failed(platform::AllocatePages(kBlock, false, platform::PageKind::Large, pages))) return;
+  auto* const words = static_cast<std::uint64_t*>(pages);
+  std::fill_n(words, kBlock / sizeof(std::uint64_t), 0);
+  const double ticksPerNs = hammer::TicksPerNanosecond();
+  const auto window = static_cast<std::uint64_t>(hammer::kRefreshWindowNs * ticksPerNs);
+  using Clock = std::chrono::steady_clock;
+  double worker = 0, bare = 0;
+  for (int round = 0; round < 8; ++round) {
+    const std::uint64_t first = static_cast<std::uint64_t>(round) * 8192 / sizeof(std::uint64_t);
+    const hammer::AggressorLines set{{words + first, words + first + (128 << 10) / 8}, 2};
+    auto start = Clock::now();
+    const std::uint64_t iterations = hammer::HammerFor(set, window);
+    const double workerSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    hammer::HammerBare(set, iterations);
+    const double bareSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    worker = std::max(worker, static_cast<double>(iterations) / workerSeconds);
+    bare = std::max(bare, static_cast<double>(iterations) / bareSeconds);
+  }
+  // The throttled pass's default rate, and half the full speed, as held over two windows:
+  // a rate above the full speed cannot be held.
+  const auto held = [&](std::uint64_t target) {
+    const hammer::AggressorLines set{{words, words + (128 << 10) / 8}, 2};
+    const std::uint64_t ticks =
+        hammer::HammerPaced(set, 2 * target, static_cast<double>(window) / target);
+    return 2 * target * static_cast<double>(window) / static_cast<double>(ticks);
+  };
+  const double half = worker * hammer::kRefreshWindowNs / 2e9;
+  const double heldDefault = held(hammer::kDefaultHammerRate);
+  const double heldHalf = held(static_cast<std::uint64_t>(half));
+  platform::FreePages(pages, kBlock);
+  const double perWindow = worker * hammer::kRefreshWindowNs / 1e9;
+  std::printf(
+      "hammer    2 MiB   worker %.2f, bare loop %.2f M iterations/s, ratio %.3f; "
+      "%.0f activations per aggressor per 64 ms (%.0f%% of the row cycle limit); "
+      "throttled to %u: %.0f, to %.0f: %.0f\n",
+      worker / 1e6, bare / 1e6, worker / bare, perWindow,
+      200 * perWindow / hammer::kActivationsLimit, hammer::kDefaultHammerRate, heldDefault, half,
+      heldHalf);
+}
+
 int main(int argc, char** argv) {
   std::vector<std::int32_t> methods;
+  bool hammerRates = argc == 1;
   for (int arg = 1; arg < argc; ++arg) {
+    if (std::strcmp(argv[arg], "hammer") == 0) {
+      hammerRates = true;
+      continue;
+    }
     const auto named =
         std::find_if(std::begin(kMethodNames), std::end(kMethodNames),
                      [&](const char* name) { return std::strcmp(name, argv[arg]) == 0; });
     if (named == std::end(kMethodNames)) {
-      std::fprintf(stderr, "usage: engine_throughput [random|shuffling|sweeping]...\n");
+      std::fprintf(stderr, "usage: engine_throughput [random|shuffling|sweeping|hammer]...\n");
       return 2;
     }
     methods.push_back(static_cast<std::int32_t>(named - std::begin(kMethodNames)));
   }
+  if (hammerRates) PrintHammerRates();
+  if (methods.empty() && argc > 1) return 0;
   if (methods.empty()) methods = {kMemTestRandom, kMemTestShuffle, kMemTestSweep};
 
   std::vector<std::uint64_t> shares = {256ull << 20, 1ull << 30};

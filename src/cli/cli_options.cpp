@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr const char* kMethods[] = {"random", "shuffling", "sweeping"};
+constexpr const char* kMethods[] = {"random", "shuffling", "sweeping", "hammer"};
+constexpr std::uint32_t kHammer = 3;
 constexpr const char* kPriorities[] = {"normal", "above", "high"};
 
 // A decimal number without sign or spaces, within low .. high.
@@ -116,7 +117,7 @@ std::string TakeMemory(const std::string& value, const CliLimits& limits, CliOpt
 
 std::string TakeMethod(const std::string& value, const CliLimits&, CliOptions& options) {
   if (ParseWord(value, kMethods, options.methodIndex)) return {};
-  return IsNot(value, "random, shuffling or sweeping");
+  return IsNot(value, "random, shuffling, sweeping or hammer");
 }
 
 std::string TakeThreads(const std::string& value, const CliLimits& limits, CliOptions& options) {
@@ -143,6 +144,13 @@ std::string TakeTimeLimit(const std::string& value, const CliLimits&, CliOptions
 
 std::string TakeCycles(const std::string& value, const CliLimits&, CliOptions& options) {
   return TakeNumber(value, 1, kMax32 >> 1, "", options.cycles);
+}
+
+// Activations per aggressor per 64 ms: from a rate that any module stands to nearly the
+// most one bank can take (64 ms over a row cycle of 46 ns).
+std::string TakeHammerRate(const std::string& value, const CliLimits&, CliOptions& options) {
+  options.hammerRateGiven = true;
+  return TakeNumber(value, 1000, 1'000'000, "", options.hammerRate);
 }
 
 std::string TakePath(const std::string& value, std::string& path) {
@@ -184,6 +192,7 @@ constexpr ValuedOption kValuedOptions[] = {
     {"--errors-limit", TakeErrorsLimit},
     {"--time-limit", TakeTimeLimit},
     {"--cycles", TakeCycles},
+    {"--hammer-rate", TakeHammerRate},
     {"--log", TakeLog},
     {"--json", TakeJson},
     {"--html", TakeHtml},
@@ -222,6 +231,16 @@ std::string SharedOutputFault(const CliOptions& options) {
   if (!options.reportPath.empty() && options.htmlPath.empty()) {
     return "--report: the page needs --html FILE";
   }
+  return {};
+}
+
+// The fault of options the hammer method does not go with, or nothing.
+std::string HammerFault(const CliOptions& options) {
+  if (options.methodIndex == kHammer) {
+    if (options.threads != 1) return "--threads: the hammer method hammers from one thread";
+    return {};
+  }
+  if (options.hammerRateGiven) return "--hammer-rate: only with --method hammer";
   return {};
 }
 
@@ -283,6 +302,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limi
     memoryGiven = memoryGiven || option == "--memory";
   }
   error = SharedOutputFault(options);
+  if (error.empty()) error = HammerFault(options);
   if (!error.empty()) return false;
   if (memoryGiven) return true;
   if (limits.availableMb < 16) {
@@ -309,9 +329,11 @@ std::string CliUsage() {
          "Runs one memory test in the console and exits.\n"
          "\n"
          "  --memory MB            memory to test, 16 to the available (default: available)\n"
-         "  --method random|shuffling|sweeping\n"
+         "  --method random|shuffling|sweeping|hammer\n"
          "                         testing method (default: random); sweeping goes\n"
-         "                         through memory in address order at bus speed\n"
+         "                         through memory in address order at bus speed;\n"
+         "                         hammer provokes row hammer flips (see the README:\n"
+         "                         it can flip bits in any program's memory)\n"
          "  --threads N            work threads, 1 to the logical processors (default: 1);\n"
          "                         each tests memory / N\n"
          "  --priority normal|above|high\n"
@@ -322,6 +344,8 @@ std::string CliUsage() {
          "  --errors-limit N       stop after N errors; 0 is none (default: 0)\n"
          "  --time-limit DURATION  stop after 90s, 15m, 8h, ... (default: none)\n"
          "  --cycles N             stop once N cycles have ended (default: none)\n"
+         "  --hammer-rate N        hammer: activations per 64 ms of the throttled passes,\n"
+         "                         1000 to 1000000 (default: 200000)\n"
          "  --log FILE             write the test log to FILE (created anew)\n"
          "  --json FILE            write the result as JSON to FILE; - is standard output\n"
          "  --html FILE            write the report page (HTML) to FILE, kept current\n"

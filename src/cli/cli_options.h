@@ -7,7 +7,7 @@
 
 struct CliOptions {
   std::uint32_t memoryMb = 0;       // 16 .. available; the available memory when not given
-  std::uint32_t methodIndex = 0;    // 0 random, 1 shuffling, 2 sweeping
+  std::uint32_t methodIndex = 0;    // 0 random, 1 shuffling, 2 sweeping, 3 hammer
   std::uint32_t threads = 1;        // 1 .. logical processors
   std::uint32_t priorityIndex = 0;  // 0 normal, 1 above, 2 high
   bool highMemory = false;
@@ -22,6 +22,8 @@ struct CliOptions {
   std::string reportPath;              // a saved JSON to make the page of, instead of a run
   bool quiet = false;
   bool allowCorrected = false;  // memory errors the system corrected alone do not fail the run
+  std::uint32_t hammerRate = 200'000;  // the hammer method's throttled passes, per 64 ms
+  bool hammerRateGiven = false;
   bool help = false;
   bool version = false;
 };
@@ -34,8 +36,10 @@ struct CliLimits {
 
 // Parses `args` (without the program's name) into `options`. False, with a message that
 // names the option at fault in `error`, on an unknown option, a missing value, a value
-// out of range, --log, --json, --html and --report naming one file (through links too),
-// which would keep only the last written, or --report without --html. --help and
+// out of range, --threads above 1 or --hammer-rate with other than the hammer method
+// (which hammers from one thread), --log, --json, --html and --report naming one file
+// (through links too), which would keep only the last written, or --report without
+// --html. --help and
 // --version are taken as they come; nothing else is checked once one of them is given.
 bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limits,
                      CliOptions& options, std::string& error);

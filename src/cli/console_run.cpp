@@ -14,6 +14,7 @@
 #include "cli/status_line.h"
 #include "diag/text.h"
 #include "engine/engine_state.h"
+#include "hammer/hammer_figures.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
 #include "platform/paths.h"
@@ -35,6 +36,15 @@ std::string ReasonText(std::uint16_t reason) {
   if (reason == kStopCyclesLimit) return kCyclesLimitText;
   return ResolveText(TextId(ReasonString(reason)));
 }
+
+constexpr std::uint32_t kMethodHammer = 3;
+
+// Said before the hammering starts, whatever --quiet says: the user must know the risk.
+constexpr char kHammerWarning[] =
+    "sieveline-cli: the hammer method reads rows of memory millions of times a second to\n"
+    "make a susceptible module flip bits in the rows between them. On such a module it can\n"
+    "flip bits in any program's memory, even the system's: run it with nothing else open\n"
+    "and nothing unsaved.\n";
 
 bool JsonToStdout(const CliOptions& options) {
   return options.jsonPath == "-";
@@ -159,6 +169,8 @@ class ConsoleRun {
   // the limits crossed to those to print. False when no limit was crossed.
   bool TakeTemperatures();
   void PrintLines();
+  // The hammer method's mapping, once, as soon as it is settled.
+  void AnnounceMapping();
 
   const CliOptions& m_options;
   const std::string& m_version;
@@ -172,6 +184,7 @@ class ConsoleRun {
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
   std::optional<JsonCheckpoints> m_html;  // with --html FILE
   bool m_logFailureReported = false;
+  bool m_mappingAnnounced = false;
   // The lines of the records drained and not yet announced.
   std::vector<std::string> m_lines;
 };
@@ -213,6 +226,7 @@ void ConsoleRun::ReadFigures() {
   m_report.errorsFound = m_run.errorsFound();
   m_report.failMask = g_failMask;
   m_report.lostRecords = g_lostErrorRecords;
+  if (m_options.methodIndex == kMethodHammer) m_report.hammer = hammer::ReadHammerFigures();
 }
 
 void ConsoleRun::DrainErrors(Clock::time_point now) {
@@ -264,6 +278,16 @@ void ConsoleRun::PrintLines() {
   m_lines.clear();
 }
 
+void ConsoleRun::AnnounceMapping() {
+  if (m_options.methodIndex != kMethodHammer || m_mappingAnnounced || m_options.quiet) return;
+  const hammer::HammerFigures figures = hammer::ReadHammerFigures();
+  if (!figures.settled) return;
+  m_mappingAnnounced = true;
+  std::string line = HammerSummary(figures);
+  line.pop_back();
+  m_status.Interject(line);
+}
+
 std::uint16_t ConsoleRun::PollUntilStop(Clock::time_point started) {
   if (m_run.workersStarted() == 0) return STOP_NO_TEST_MEMORY;
   // Polled on a schedule of its own, so that records are drained and the limits checked
@@ -283,6 +307,7 @@ std::uint16_t ConsoleRun::PollUntilStop(Clock::time_point started) {
                                static_cast<std::int64_t>(m_options.timeLimitSeconds), elapsed)) {
       return reason;
     }
+    AnnounceMapping();
     if (now < nextTick) continue;
     nextTick = now + kTickInterval;
     if (!m_options.quiet) {
@@ -346,6 +371,11 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
 
   platform::InstallConsoleStopHandler();
   g_pageChoice = options.largePages ? PageChoice::Faster : PageChoice::Normal;
+  if (options.methodIndex == kMethodHammer) {
+    std::fputs(kHammerWarning, stderr);
+    hammer::g_hammerRate = options.hammerRate;
+    hammer::PublishHammerFigures({});
+  }
   run.Start(availableMb);
   const std::uint16_t reason = run.PollUntilStop(started);
   run.Finish(reason);

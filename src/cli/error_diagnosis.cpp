@@ -27,6 +27,8 @@ const char* VerdictName(Verdict verdict) {
       return "data line";
     case Verdict::Corrected:
       return "corrected";
+    case Verdict::RowHammer:
+      return "row hammer";
     case Verdict::Scattered:
       break;
   }
@@ -44,6 +46,10 @@ const char* VerdictAdvice(Verdict verdict) {
     case Verdict::Corrected:
       return "The system reported memory errors that ECC kept from this test: a module is "
              "failing. Replace the one named, or test the modules one at a time if none is.";
+    case Verdict::RowHammer:
+      return "The module flips bits when its rows are hammered: it is susceptible to row "
+             "hammer. Replace it, or raise the refresh rate in the firmware (a shorter tREFI); "
+             "this says nothing about stuck cells.";
     case Verdict::Scattered:
       break;
   }
@@ -65,6 +71,10 @@ void ErrorDiagnosis::Add(const LocatedError& record) {
   for (int bit = 0; bit < 64; ++bit) m_bits[bit] += (differing >> bit) & 1;
   for (int lane = 0; lane < 8; ++lane) m_lanes[lane] += ((differing >> (8 * lane)) & 0xff) != 0;
   Extend(m_lowestOffset, m_highestOffset, error.index * sizeof(std::uint64_t));
+  if (error.hammer.aggressorCount != 0) {
+    ++m_hammered;
+    return;
+  }
   if (record.physicalA) AddPhysical(*record.physicalA);
   if (record.physicalB) AddPhysical(*record.physicalB);
 }
@@ -76,6 +86,7 @@ void ErrorDiagnosis::AddPhysical(std::uint64_t address) {
 
 Verdict ErrorDiagnosis::verdict() const {
   if (m_records == 0) return Verdict::None;
+  if (m_hammered != 0) return Verdict::RowHammer;
   if (m_words.size() <= kStuckWords) return Verdict::Stuck;
   // One bit position lies in one byte lane too.
   const bool oneLane = std::count_if(m_lanes.begin(), m_lanes.end(),

@@ -9,6 +9,7 @@
 //              one data line or one chip of the module;
 //   scattered  anything else: many words and many bits, as an unstable frequency,
 //              timings, voltage or heat give.
+//   row hammer any record of the row hammer method: the module flips under hammering.
 // A run without records of its own, during which the system reported memory errors, gets
 // the verdict corrected from its report: ECC hid those errors from the test.
 //
@@ -31,9 +32,9 @@ struct LocatedError {
   std::optional<std::uint64_t> physicalB;
 };
 
-enum class Verdict { None, Stuck, DataLine, Scattered, Corrected };
+enum class Verdict { None, Stuck, DataLine, Scattered, Corrected, RowHammer };
 
-// "none", "stuck", "data line", "scattered", "corrected".
+// "none", "stuck", "data line", "scattered", "corrected", "row hammer".
 const char* VerdictName(Verdict verdict);
 // One plain sentence: what to do about it.
 const char* VerdictAdvice(Verdict verdict);
@@ -62,7 +63,8 @@ class ErrorDiagnosis {
 
   // The kernel parameters that keep the failing 4 KiB pages out of use, one per run of
   // adjacent pages ("memmap=8K$0x1a2b3000"), separated by blanks; empty when no
-  // physical address is known.
+  // physical address is known. Row hammer records have none: their cells hold their
+  // data unless hammered, and other rows would flip as well.
   std::string MemmapParameters() const;
   // The boot loader's list of the same pages, address and mask for each page:
   // "0x1a2b3000,0xfffffffffffff000,0x1a2b4000,0xfffffffffffff000".
@@ -72,6 +74,7 @@ class ErrorDiagnosis {
   void AddPhysical(std::uint64_t address);
 
   std::uint64_t m_records = 0;
+  std::uint64_t m_hammered = 0;                               // row hammer records
   std::set<std::pair<std::uint32_t, std::uint64_t>> m_words;  // worker, index
   std::array<std::uint64_t, 64> m_bits{};
   std::array<std::uint64_t, 8> m_lanes{};

@@ -128,6 +128,64 @@ std::string DimmsText(const HardwareTally& hardware) {
   return text;
 }
 
+const char* PatternName(HammerPattern pattern) {
+  return pattern == HammerPattern::DoubleSided ? "double-sided" : "many-sided";
+}
+
+// The aggressors of a row hammer record, as JSON strings or as text.
+std::string AggressorsJson(const HammerCause& cause) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < cause.aggressorCount; ++i) {
+    list += (i == 0 ? "\"" : ",\"") + HexAddress(cause.aggressors[i]) + "\"";
+  }
+  return list + "]";
+}
+
+std::string AggressorsText(const HammerCause& cause) {
+  std::string text;
+  for (std::size_t i = 0; i < cause.aggressorCount; ++i) {
+    text += (i == 0 ? "" : " ") + HexAddress(cause.aggressors[i]);
+  }
+  return text;
+}
+
+std::string HammerJson(const hammer::HammerFigures& figures) {
+  std::string functions = "[", rowBits = "[";
+  for (const std::uint64_t function : figures.functions) {
+    functions += (functions.size() > 1 ? ",\"" : "\"") + HexAddress(function) + "\"";
+  }
+  if (!figures.blind) {
+    for (int bit = figures.lowestRowBit; bit < hammer::kPageBits; ++bit) {
+      rowBits += (rowBits.size() > 1 ? "," : "") + std::to_string(bit);
+    }
+  }
+  const hammer::MappingConfidence& confidence = figures.confidence;
+  const std::string mapping =
+      JsonObject()
+          .Add("source", figures.blind ? "unknown" : "timing")
+          .Add("addresses", figures.addressSpace)
+          .AddRaw("functions", functions + "]")
+          .AddRaw("rowBits", rowBits + "]")
+          .Add("note", figures.note)
+          .AddRaw("confidence",
+                  JsonObject()
+                      .Add("pairsTimed", confidence.pairsTimed)
+                      .AddFixed("fastTime", confidence.fastTime)
+                      .AddFixed("slowTime", confidence.slowTime)
+                      .AddFixed("separation", confidence.separation)
+                      .AddRaw("slowShare", Format("%.4f", confidence.slowShare))
+                      .AddRaw("verifiedShare", Format("%.4f", confidence.verifiedShare))
+                      .Text())
+          .Text();
+  return JsonObject()
+      .AddRaw("mapping", mapping)
+      .Add("activationsPer64ms", static_cast<std::uint64_t>(figures.activationsPer64ms))
+      .AddRaw("limitShare", Format("%.4f", figures.limitShare))
+      .Add("throttledTarget", figures.throttledTarget)
+      .Add("throttledPer64ms", static_cast<std::uint64_t>(figures.throttledPer64ms))
+      .Text();
+}
+
 // 41.25, or null.
 std::string CelsiusJson(std::optional<MilliCelsius> value) {
   return value ? CelsiusText(*value) : "null";
@@ -185,12 +243,39 @@ std::string TemperatureSummary(const TemperatureRecord& record) {
   return text + "\n";
 }
 
+// The line of a record without its moment: where it is, its bits, the two words read,
+// and the suspect buffer or the rows hammered.
+std::string PlaceText(std::uint32_t number, const LocatedError& record) {
+  const MemTestError& error = record.error;
+  const HammerCause& cause = error.hammer;
+  if (cause.aggressorCount != 0) {
+    std::string line = Format(
+        "Error %u: worker %u, offset %s, bits %p, expected %p, found %p, %s, aggressors %s %s",
+        number, error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
+        error.first ^ error.second, error.second, error.first, PatternName(cause.pattern),
+        cause.physical ? "(physical)" : "(offsets in 2 MiB pages)", AggressorsText(cause).c_str());
+    const auto physical = error.suspect == MemTestBuffer::A ? record.physicalA : record.physicalB;
+    if (physical) line += ", physical " + HexAddress(*physical);
+    if (cause.bank >= 0)
+      line += Format(", bank %d, row %lld", cause.bank, static_cast<long long>(cause.row));
+    return line;
+  }
+  std::string line =
+      Format("Error %u: worker %u, offset %s, bits %p, A %p, B %p, suspect %s", number,
+             error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
+             error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
+  if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
+  if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
+  return line;
+}
+
 // The result, the system's reports and, when there were errors, the diagnosis.
 std::string ResultText(const RunReport& report) {
   std::string text = Format(ResolveFormat(TextId(run_strings::kResult)).c_str(),
                             report.stopReason.c_str(), static_cast<int>(report.errorsFound),
                             static_cast<int>(report.cycles), report.checkedPercent) +
                      "\n" + HardwareSummary(report.hardware);
+  if (report.hammer) text += HammerSummary(*report.hammer);
   const ErrorDiagnosis& diagnosis = report.diagnosis;
   const Verdict verdict = RunVerdict(report);
   if (verdict == Verdict::None) return text;
@@ -229,23 +314,44 @@ std::string RunAdvice(const RunReport& report) {
   return advice;
 }
 
+std::string ErrorLine(std::uint32_t number, const ReportedError& reported) {
+  return PlaceText(number, reported.located) +
+         Format(", time %s (+%llu ms)", reported.moment.time.c_str(),
+                static_cast<unsigned long long>(reported.moment.elapsedMs));
+}
+
+std::string HammerSummary(const hammer::HammerFigures& figures) {
+  std::string text;
+  if (figures.blind) {
+    text = "Row hammer: mapping unknown (" + figures.note + "): hammering blind\n";
+  } else {
+    text = Format("Row hammer: mapping from timing on %s addresses, %u bank functions,",
+                  figures.addressSpace.c_str(), static_cast<unsigned>(figures.functions.size()));
+    for (const std::uint64_t function : figures.functions) text += " " + HexAddress(function);
+    text += Format(", rows from bit %d\n", figures.lowestRowBit);
+  }
+  if (figures.activationsPer64ms > 0) {
+    text += Format(
+        "Rate: %.0f activations per aggressor per 64 ms at full speed (%.0f%% of the row "
+        "cycle limit)",
+        figures.activationsPer64ms, 100 * figures.limitShare);
+    if (figures.throttledPer64ms > 0) {
+      text += Format(", %.0f throttled to %u", figures.throttledPer64ms,
+                     static_cast<unsigned>(figures.throttledTarget));
+      // The pace is held to within a few per mille where the memory can go faster.
+      if (figures.throttledPer64ms < 0.95 * figures.throttledTarget) {
+        text += " (not held: faster than this machine hammers)";
+      }
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 Verdict RunVerdict(const RunReport& report) {
   const Verdict own = report.diagnosis.verdict();
   if (own == Verdict::None && report.hardware.memoryErrors() != 0) return Verdict::Corrected;
   return own;
-}
-
-std::string ErrorLine(std::uint32_t number, const ReportedError& reported) {
-  const LocatedError& record = reported.located;
-  const MemTestError& error = record.error;
-  std::string line =
-      Format("Error %u: worker %u, offset %s, bits %p, A %p, B %p, suspect %s", number,
-             error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
-             error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
-  if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
-  if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
-  return line + Format(", time %s (+%llu ms)", reported.moment.time.c_str(),
-                       static_cast<unsigned long long>(reported.moment.elapsedMs));
 }
 
 std::string LargePagesNote(const RunReport& report) {
@@ -269,6 +375,17 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
         .Add("buffer", BufferName(record.suspect));
     if (located.physicalA) object.Add("physicalA", HexAddress(*located.physicalA));
     if (located.physicalB) object.Add("physicalB", HexAddress(*located.physicalB));
+    if (const HammerCause& cause = record.hammer; cause.aggressorCount != 0) {
+      object.Add("expected", Hex(record.second))
+          .Add("found", Hex(record.first))
+          .Add("pattern", PatternName(cause.pattern))
+          .AddRaw("aggressors", AggressorsJson(cause))
+          .Add("aggressorsAre", cause.physical ? "physical" : "offsets");
+      if (cause.bank >= 0) {
+        object.Add("bank", static_cast<std::uint64_t>(cause.bank))
+            .Add("row", static_cast<std::uint64_t>(cause.row));
+      }
+    }
     object.Add("time", reported.moment.time)
         .Add("elapsedMs", reported.moment.elapsedMs)
         .AddRaw("temperatures", ReadingsJson(reported.temperatures));
@@ -276,42 +393,42 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
   }
   records += "]";
 
-  return JsonObject()
-             .Add("version", version)
-             .Add("memoryMb", options.memoryMb)
-             .Add("availableMb", report.availableMb)
-             .Add("method", MethodName(options.methodIndex))
-             .Add("threads", options.threads)
-             .Add("priority", PriorityName(options.priorityIndex))
-             .AddBool("highMemory", options.highMemory)
-             .Add("delayMs", options.delayMs)
-             .Add("errorsLimit", options.errorsLimit)
-             .Add("timeLimitSeconds", options.timeLimitSeconds)
-             .Add("cyclesLimit", options.cycles)
-             .Add("log", options.logPath)
-             .Add("start", IsoTime(report.start))
-             .Add("finish", report.finished ? IsoTime(report.finish) : "")
-             .Add("state", report.finished ? "finished" : "running")
-             .Add("updated", IsoTime(updated))
-             .Add("workersAsked", report.workersAsked)
-             .Add("workersStarted", report.workersStarted)
-             .Add("largePagesMb", report.largePagesMb)
-             .Add("lockedMb", report.lockedMb)
-             .Add("errorsFound", report.errorsFound)
-             .Add("cycles", static_cast<std::uint64_t>(report.cycles))
-             .AddFixed("checkedPercent", report.checkedPercent)
-             .Add("stopReason", report.stopReason)
-             .Add("failMask", Hex(report.failMask))
-             .Add("lostRecords", report.lostRecords)
-             .Add("elapsedMs", report.elapsedMs)
-             .AddRaw("errorsByMinute", CountsJson(report.timeline.byMinute()))
-             .AddRaw("errorsByWorker", CountsJson(report.timeline.byWorker()))
-             .AddRaw("errors", records)
-             .AddRaw("diagnosis", DiagnosisJson(report))
-             .AddRaw("hardwareErrors", HardwareJson(report.hardware))
-             .Add("temperatureSource", report.temperatures.source())
-             .Add("temperatureNote", report.temperatures.note())
-             .AddRaw("temperatures", TemperaturesJson(report.temperatures))
-             .Text() +
-         "\n";
+  JsonObject object;
+  object.Add("version", version)
+      .Add("memoryMb", options.memoryMb)
+      .Add("availableMb", report.availableMb)
+      .Add("method", MethodName(options.methodIndex))
+      .Add("threads", options.threads)
+      .Add("priority", PriorityName(options.priorityIndex))
+      .AddBool("highMemory", options.highMemory)
+      .Add("delayMs", options.delayMs)
+      .Add("errorsLimit", options.errorsLimit)
+      .Add("timeLimitSeconds", options.timeLimitSeconds)
+      .Add("cyclesLimit", options.cycles)
+      .Add("log", options.logPath)
+      .Add("start", IsoTime(report.start))
+      .Add("finish", report.finished ? IsoTime(report.finish) : "")
+      .Add("state", report.finished ? "finished" : "running")
+      .Add("updated", IsoTime(updated))
+      .Add("workersAsked", report.workersAsked)
+      .Add("workersStarted", report.workersStarted)
+      .Add("largePagesMb", report.largePagesMb)
+      .Add("lockedMb", report.lockedMb)
+      .Add("errorsFound", report.errorsFound)
+      .Add("cycles", static_cast<std::uint64_t>(report.cycles))
+      .AddFixed("checkedPercent", report.checkedPercent)
+      .Add("stopReason", report.stopReason)
+      .Add("failMask", Hex(report.failMask))
+      .Add("lostRecords", report.lostRecords)
+      .Add("elapsedMs", report.elapsedMs)
+      .AddRaw("errorsByMinute", CountsJson(report.timeline.byMinute()))
+      .AddRaw("errorsByWorker", CountsJson(report.timeline.byWorker()))
+      .AddRaw("errors", records)
+      .AddRaw("diagnosis", DiagnosisJson(report))
+      .AddRaw("hardwareErrors", HardwareJson(report.hardware));
+  if (report.hammer) object.AddRaw("hammer", HammerJson(*report.hammer));
+  object.Add("temperatureSource", report.temperatures.source())
+      .Add("temperatureNote", report.temperatures.note())
+      .AddRaw("temperatures", TemperaturesJson(report.temperatures));
+  return object.Text() + "\n";
 }

@@ -3,6 +3,7 @@
 // also describes a run still going.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cli/run_clock.h"
 #include "cli/temperature_record.h"
 #include "engine/mem_test.h"
+#include "hammer/hammer_figures.h"
 #include "platform/local_time.h"
 
 // A record as the report lists it: where it is, when it was drained, and the modules'
@@ -47,6 +49,8 @@ struct RunReport {
   ErrorTimeline timeline;
   // What the system itself reported during the run.
   HardwareTally hardware;
+  // The row hammer method's mapping and rates; with that method only.
+  std::optional<hammer::HammerFigures> hammer;
   TemperatureRecord temperatures;
   // The sensor above its max as the first error was drained; empty when none was.
   std::string heatAtFirstError;
@@ -73,6 +77,9 @@ std::string SummaryText(const RunReport& report);
 // The line printed as error number `number` is drained: where it is, its bits, the two
 // words read, the suspect buffer, the physical addresses known and when it was drained.
 std::string ErrorLine(std::uint32_t number, const ReportedError& record);
+
+// The row hammer method's lines: its mapping (or why it hammers blind) and its rates.
+std::string HammerSummary(const hammer::HammerFigures& figures);
 
 // The note that no large pages could be had, when they were asked for and the memory of
 // every worker testing is on normal pages; else empty.

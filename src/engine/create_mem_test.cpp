@@ -3,6 +3,7 @@
 #include "engine/mem_test_random.h"
 #include "engine/mem_test_shuffle.h"
 #include "engine/mem_test_sweep.h"
+#include "hammer/mem_test_hammer.h"
 
 HRESULT CreateMemTest(std::int32_t method, IMemTest*& out) {
   out = nullptr;
@@ -23,7 +24,15 @@ HRESULT CreateMemTest(std::int32_t method, IMemTest*& out) {
 }
 
 HRESULT CreateCompanionMemTest(std::int32_t method, IMemTest*& out) {
-  if (method != kMemTestSweep) return CreateMemTest(method, out);
-  out = new (std::nothrow) CMemTestSweep;
+  switch (method) {
+    case kMemTestSweep:
+      out = new (std::nothrow) CMemTestSweep;
+      break;
+    case kMemTestHammer:
+      out = new (std::nothrow) CMemTestHammer;
+      break;
+    default:
+      return CreateMemTest(method, out);
+  }
   return out == nullptr ? E_OUTOFMEMORY : S_OK;
 }

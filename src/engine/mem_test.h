@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "engine/hammer_cause.h"
 #include "platform/hresult.h"
 
 // Which buffer held the wrong word of a mismatch, as far as the worker can tell.
@@ -39,6 +40,9 @@ struct MemTestError {
   MemTestBuffer suspect = MemTestBuffer::Unknown;
   // The worker's number in its run, from 0; set by the run as it drains the record.
   std::uint32_t worker = 0;
+  // The row hammer method's records: `first` is the word found, `second` the word it
+  // wrote there, both addresses the word's, and this what it hammered nearby.
+  HammerCause hammer{};
 };
 
 // The bytes of a share that each word of buffer A takes with its mirror in B: the
@@ -103,6 +107,9 @@ HRESULT CreateMemTest(std::int32_t method, IMemTest*& out);
 // not offer it, and CreateMemTest refuses its index.
 inline constexpr std::int32_t kMemTestSweep = 2;
 
-// The console companion's factory: the panel's methods as CreateMemTest makes them, and
-// kMemTestSweep. Fails as CreateMemTest does.
+// The console companion's row hammer method, after the sweep; never a default.
+inline constexpr std::int32_t kMemTestHammer = 3;
+
+// The console companion's factory: the panel's methods as CreateMemTest makes them,
+// kMemTestSweep and kMemTestHammer. Fails as CreateMemTest does.
 HRESULT CreateCompanionMemTest(std::int32_t method, IMemTest*& out);

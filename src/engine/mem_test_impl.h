@@ -95,11 +95,14 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   // The same for a mismatch found right after both words were written with `written`:
   // the record names the buffer whose word no longer holds it, when only one does not.
   [[gnu::cold]] void RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t written);
+  // Queues `error` and adds its bits to the mask.
+  void QueueRecord(const MemTestError& error);
+  // How the buffers are backed, once AllocateBuffers has filled them.
+  const MemTestPages& pages() const { return m_pages; }
 
  private:
   static void WorkerThreadProc(void* worker);
   void RunCycles();
-  void QueueRecord(const MemTestError& error);
 
   platform::StopSignal m_stop;
   ErrorQueue m_errors;  // guarded by g_errorLock

@@ -97,6 +97,20 @@ bool FlipBit(const PROCESS_INFORMATION& child, std::size_t index, std::uint64_t 
   return written;
 }
 
+// The companion's exit code once it ends by itself within two minutes; when `wait` is
+// false, or it does not, it is terminated (99).
+DWORD EndCompanion(PROCESS_INFORMATION& child, bool wait) {
+  if (!wait || WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
+    TerminateProcess(child.hProcess, 99);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return exitCode;
+}
+
 TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   TempFolder folder;
   const std::string json = folder.File("result.json");
@@ -113,14 +127,7 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   const bool written = FlipBit(child, 1001, kBit, word);
   const std::uint64_t flipped = word ^ kBit;
 
-  DWORD exitCode = 0;
-  if (!written || WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
-    TerminateProcess(child.hProcess, 99);
-    WaitForSingleObject(child.hProcess, INFINITE);
-  }
-  GetExitCodeProcess(child.hProcess, &exitCode);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  const DWORD exitCode = EndCompanion(child, written);
   ASSERT_TRUE(written);
   EXPECT_EQ(exitCode, 1u) << ReadFile(err);
 
@@ -195,6 +202,43 @@ TEST(CompanionFaultTest, TerminatedRightAfterAnErrorIsAnnouncedItsLogAndJsonHold
   EXPECT_TRUE(std::regex_search(logText, std::regex("\r\nError 1, out of [^\r]+\r\n"
                                                     "Error 2, out of [^\r]+\r\n$")))
       << logText;
+}
+
+// The hammer method under Wine, which gives no large pages: it says so, hammers blind,
+// and a word changed from outside is found with the set it hammered nearest to it.
+TEST(CompanionFaultTest, HammerWithoutLargePagesHammersBlindAndNamesAFlip) {
+  TempFolder folder;
+  const std::string json = folder.File("result.json");
+  const std::string err = folder.File("stderr");
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(StartCompanion("--memory 24 --method hammer --errors-limit 1 --json \"" + json + "\"",
+                             err, child));
+  // The stripes are written as soon as the mapping is settled: a status line later, they
+  // stand.
+  ASSERT_TRUE(WaitForText(err,
+                          "Row hammer: mapping unknown \\(no large pages could be had "
+                          "\\(on Windows they need the \"Lock pages in memory\" right\\)\\): "
+                          "hammering blind\r?\n(.|\n)*Errors: 0"))
+      << ReadFile(err);
+
+  std::uint64_t word = 0;
+  constexpr std::uint64_t kBit = std::uint64_t{1} << 40;
+  const bool written = FlipBit(child, 1001, kBit, word);
+  const DWORD exitCode = EndCompanion(child, written);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(exitCode, 1u) << ReadFile(err);
+
+  const std::string result = ReadFile(json);
+  EXPECT_TRUE(std::regex_search(
+      result, std::regex("\"offset\":\"0x601f48\",\"buffer\":\"[AB]\",\"expected\":\"" +
+                         Format("%p", word) + "\",\"found\":\"" + Format("%p", word ^ kBit) +
+                         "\",\"pattern\":\"[a-z]+-sided\",\"aggressors\":\\[\"0x[0-9a-f]+\""
+                         "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\"\\}")))
+      << result;
+  EXPECT_NE(result.find("\"verdict\":\"row hammer\""), std::string::npos) << result;
+  EXPECT_NE(result.find("\"hammer\":{\"mapping\":{\"source\":\"unknown\",\"addresses\":\"none\""),
+            std::string::npos)
+      << result;
 }
 
 }  // namespace
