@@ -4,12 +4,12 @@
 #include "diag/text.h"
 #include "engine/engine_state.h"
 #include "resources/resource_ids.h"
+#include "resources/string_ids.h"
 #include "run/run_log.h"
-#include "run/run_strings.h"
 
 namespace {
 
-using namespace run_strings;
+using namespace string_id;
 
 constexpr std::uint32_t kBalloonTimeoutMs = 10'000;
 // What the notification area takes: longer texts leave the tip as it is, or show no balloon.

@@ -2,10 +2,10 @@
 
 #include "diag/format.h"
 #include "engine/engine_state.h"
-#include "run/run_strings.h"
+#include "resources/string_ids.h"
 
 std::uint32_t ReasonString(std::uint16_t reason) {
-  using namespace run_strings;
+  using namespace string_id;
   switch (reason) {
     case STOP_BY_USER:
       return kByUser;

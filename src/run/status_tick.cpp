@@ -7,9 +7,9 @@
 #include "diag/text.h"
 #include "engine/engine_state.h"
 #include "resources/resource_ids.h"
+#include "resources/string_ids.h"
 #include "run/run_controller.h"
 #include "run/run_log.h"
-#include "run/run_strings.h"
 #include "run/status_tick_state.h"
 
 namespace {
@@ -18,7 +18,7 @@ constexpr std::uint64_t kIdleTickMs = 4000;
 constexpr std::uint64_t kRunningTickMs = 1000;
 constexpr std::uint32_t kIdleSleepMs = 100;
 
-using namespace run_strings;
+using namespace string_id;
 
 constexpr const char* kSpinners[2][4] = {{"...", ":..", "..:", ".:."}, {"..", ":.", "::", ".:"}};
 

@@ -8,24 +8,18 @@
 #include "platform/clock.h"
 #include "platform/win32/wide_text.h"
 #include "resources/resource_ids.h"
+#include "resources/string_ids.h"
 #include "run/run_log.h"
 #include "settings/settings.h"
 #include "shell/about_dlg.h"
 #include "shell/compact_mem_dlg.h"
 #include "shell/framework/message_loop.h"
-#include "shell/language_module.h"
+#include "shell/language_choice.h"
 #include "shell/module_dialog.h"
 #include "shell/module_icon.h"
 #include "shell/tray_menu.h"
 
 namespace {
-
-constexpr std::uint32_t kAboutItem = 3000;        // "&About..."
-constexpr std::uint32_t kTitle = 3003;            // "Sieveline"
-constexpr std::uint32_t kCompactItem = 3012;      // "Compact memory..."
-constexpr std::uint32_t kWarningCaption = 5001;   // "Warning"
-constexpr std::uint32_t kPriorityWarning = 5025;  // "Use extreme care ..."
-constexpr std::uint32_t kConfirmExit = 5027;      // "Are you sure ... quit the application?"
 
 constexpr UINT kTrayIconId = IDR_TRAY_MENU;
 constexpr int kHighPriorityIndex = 2;
@@ -57,7 +51,7 @@ CMainDlg::CMainDlg(CAppModule& module, IExeModule& messages, std::string resourc
     : m_module(module),
       m_messages(messages),
       m_resourceModulePath(std::move(resourceModulePath)),
-      m_controller(*this, Text(kTitle), ProgramFolder()) {}
+      m_controller(*this, Text(string_id::kTitle), ProgramFolder()) {}
 
 CMainDlg::~CMainDlg() {
   RemoveIcon();
@@ -67,7 +61,7 @@ CMainDlg::~CMainDlg() {
 }
 
 HWND CMainDlg::Create() {
-  return CreateModuleDialog(*this, ResourceInstance(), IDD_MAIN, nullptr);
+  return CreateModuleDialog(*this, IDD_MAIN, nullptr);
 }
 
 bool CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -139,7 +133,7 @@ bool CMainDlg::OnInitDialog() {
   if (useThemes) EnableThemeDialogTexture(m_hWnd);
   CenterWindow(nullptr);
   LoadIcons();
-  title = Text(kTitle);
+  title = Text(string_id::kTitle);
   SetWindowTextA(m_hWnd, title.c_str());
   InstallIcon(title.c_str(), normalIcon, kTrayIconId);
   SetTooltipText(title.c_str());
@@ -179,8 +173,9 @@ void CMainDlg::AddSystemMenuItems() {
   HMENU menu = GetSystemMenu(m_hWnd, FALSE);
   if (!menu) return;
   AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  if (allowCompact) AppendMenuA(menu, MF_STRING, ID_COMPACT_MEMORY, Text(kCompactItem).c_str());
-  AppendMenuA(menu, MF_STRING, ID_SYS_ABOUT, Text(kAboutItem).c_str());
+  if (allowCompact)
+    AppendMenuA(menu, MF_STRING, ID_COMPACT_MEMORY, Text(string_id::kCompactItem).c_str());
+  AppendMenuA(menu, MF_STRING, ID_SYS_ABOUT, Text(string_id::kAboutItem).c_str());
 }
 
 void CMainDlg::CreatePriorityTip() {
@@ -311,7 +306,7 @@ void CMainDlg::OnOpen() {
 void CMainDlg::OnAbout() {
   modalOpen = true;
   CAboutDlg about;
-  ShowModuleDialog(about, ResourceInstance(), IDD_ABOUT, GetActiveWindow());
+  ShowModuleDialog(about, IDD_ABOUT, GetActiveWindow());
   modalOpen = false;
 }
 
@@ -321,14 +316,14 @@ void CMainDlg::OnCompactMemory() {
   {
     // Its destruction stops and joins the worker and gives the memory back.
     CCompactMemDlg compact;
-    ShowModuleDialog(compact, ResourceInstance(), IDD_COMPACT_MEMORY, GetActiveWindow());
+    ShowModuleDialog(compact, IDD_COMPACT_MEMORY, GetActiveWindow());
   }
   modalOpen = false;
 }
 
 void CMainDlg::OnExit() {
   if (m_controller.running() && confirmActions &&
-      m_messages.ShowMessage(TextId(kConfirmExit), MB_YESNO) == IDNO) {
+      m_messages.ShowMessage(TextId(string_id::kConfirmExit), MB_YESNO) == IDNO) {
     return;
   }
   m_controller.EndRunForExit();
@@ -391,10 +386,10 @@ void CMainDlg::OnPriorityChanged() {
 }
 
 void CMainDlg::OnTooltipText(NMTTDISPINFOA& info) {
-  warningText = Text(kPriorityWarning);
+  warningText = Text(string_id::kPriorityWarning);
   info.lpszText = warningText.data();
   info.uFlags |= TTF_DI_SETITEM;
-  const std::string caption = Text(kWarningCaption);
+  const std::string caption = Text(string_id::kWarningCaption);
   SendMessageA(priorityTip, TTM_SETTITLEA, TTI_WARNING, reinterpret_cast<LPARAM>(caption.c_str()));
   SendMessageA(priorityTip, TTM_SETMAXTIPWIDTH, 0, kWarningMaxWidth);
 }

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "resources/dialog_needs.h"
+#include "module/dialog_needs.h"
 #include "run/run_controller.h"
 #include "run/run_panel.h"
 #include "shell/exe_module.h"
@@ -48,7 +48,6 @@ class CMainDlg : public CDialog,
   // Creates the (hidden) panel from template 101 of the resource module, or from the
   // program's own when the module's is broken.
   HWND Create();
-  HINSTANCE ResourceInstance() const { return m_module.GetResourceInstance(); }
   // The tray's popup menu, from the language module when it offers what the program needs.
   HMENU LoadMenuResource(UINT id) const { return LoadTrayMenu(id); }
 

@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "module/module_resources.h"
 #include "panel.h"
 #include "planted_fault.h"
 #include "program_copy.h"
 #include "program_process.h"
-#include "resources/module_resources.h"
 #include "user_language_key.h"
 #include "wait_until.h"
 
@@ -78,7 +78,7 @@ void AddRussianModule(const ProgramCopy& program, const std::vector<Resource>& r
 
 // The English texts, by number.
 const std::map<std::uint32_t, std::string_view> kEnglish = {
-#define STRING_ENTRY(number, text) {number, text},
+#define STRING_ENTRY(name, number, text) {number, text},
 #include "resources/strings.inc"
 #undef STRING_ENTRY
 };
