@@ -2,7 +2,6 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
-#include "engine/engine_state.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 #include "run/run_log.h"
@@ -125,7 +124,7 @@ int CTestRunController::BeginTest() {
   const std::uint32_t amountMb =
       params.memAvailableMb > params.memToTestMb ? params.memToTestMb : m_panel.AvailableMemoryMb();
   if (m_run.StartWorkers(static_cast<std::int32_t>(params.methodIndex), threadsAsked, amountMb,
-                         cycleDelayMs, params.highMemory, std::move(logPath)) == 0) {
+                         cycleDelayMs, params.highMemory, largePages, std::move(logPath)) == 0) {
     RequestEnd(STOP_BY_USER);
     return 0;
   }
@@ -170,8 +169,6 @@ void CTestRunController::RequestEnd(std::uint16_t reason) {
 int CTestRunController::EndTest(std::uint16_t reason) {
   if (m_phase != Phase::Stopping) return 0;
   m_phase = Phase::Idle;
-  // Releasing sets the iteration count to 0; the closing balloon needs the run's.
-  const std::uint32_t cycleIterations = g_cycleIterations;
   m_run.ReleaseWorkers();
   m_panel.SetPriorityClass(kNormalPriorityClass);
   m_panel.Sleep(10);
@@ -192,9 +189,10 @@ int CTestRunController::EndTest(std::uint16_t reason) {
   // A run that tested nothing is always announced: the user may be watching a panel
   // that would otherwise look like an ordinary stop.
   if (!m_panel.IsVisible() || m_panel.IsMinimized() || reason == STOP_NO_TEST_MEMORY) {
+    const RunFigures figures = m_run.Figures(params.memToTestMb);
     ShowBalloon(Format(ResolveFormat(TextId(kResult)).c_str(), reasonText.c_str(),
-                       static_cast<int>(m_run.errorsFound()), static_cast<int>(g_cycleCount.load()),
-                       CheckedPercent(cycleIterations)),
+                       static_cast<int>(figures.errors), static_cast<int>(figures.cycles),
+                       figures.checkedPercent),
                 m_run.errorsFound() > 0 ? BalloonIcon::Error : BalloonIcon::Info);
   }
   return 0;
@@ -203,8 +201,4 @@ int CTestRunController::EndTest(std::uint16_t reason) {
 void CTestRunController::EndRunForExit() {
   if (m_phase == Phase::Running) StopTest(STOP_BY_USER);
   if (m_phase == Phase::Stopping) EndTest(m_pendingReason);
-}
-
-double CTestRunController::CheckedPercent(std::uint32_t cycleIterations) const {
-  return ::CheckedPercent(g_cycleCount, cycleIterations, params.memToTestMb);
 }

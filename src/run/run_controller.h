@@ -51,15 +51,13 @@ class CTestRunController {
   bool OnIdle();
   void OnShowWindow(bool shown) { m_panelShown = shown; }
 
-  // How often the tested memory has been gone through, x 10, with `cycleIterations`
-  // iterations per cycle.
-  double CheckedPercent(std::uint32_t cycleIterations) const;
-
   // Read by StartTest; the panel fills its controls from them at start-up.
   TestParams params;
-  // From the settings file: flash with every alarm; the pause after each cycle.
+  // From the settings file: flash with every alarm; the pause after each cycle; large
+  // pages where the method runs faster on them (see RunSession::StartWorkers).
   bool flashOnError = false;
   std::uint32_t cycleDelayMs = 0;
+  bool largePages = true;
   // Whether the "Work theads:" list is enabled; while it is not, every run has one worker.
   bool allowThreadChoice = true;
 

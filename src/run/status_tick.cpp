@@ -5,7 +5,6 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
-#include "engine/engine_state.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 #include "run/run_controller.h"
@@ -58,7 +57,7 @@ void CTestRunController::RunningTick(std::uint64_t now) {
     StopTest(STOP_NO_TEST_MEMORY);
     return;
   }
-  if (g_cycleCount <= 0) return;
+  if (m_run.Figures(params.memToTestMb).cycles <= 0) return;
   g_nextTickDue = now + kRunningTickMs;
 
   m_run.DrainErrors(params.memToTestMb, [this](std::uint32_t, const MemTestError&) {
@@ -68,13 +67,13 @@ void CTestRunController::RunningTick(std::uint64_t now) {
     }
   });
 
-  const double checked = CheckedPercent(g_cycleIterations);
+  const RunFigures figures = m_run.Figures(params.memToTestMb);
   // While the panel is hidden the phase stands still and the tray is the only status
   // the user has: it is refreshed on every tick then.
   if ((g_statusPhase & 1) == 0 || !m_panelShown) {
     SetTooltipText(Format(ResolveFormat(TextId(kTrayTip)).c_str(), m_title.c_str(),
-                          static_cast<int>(m_run.errorsFound()),
-                          static_cast<int>(g_cycleCount.load()), checked));
+                          static_cast<int>(figures.errors), static_cast<int>(figures.cycles),
+                          figures.checkedPercent));
     g_trayBlink = !g_trayBlink;
     m_panel.SetTrayIcon(g_trayBlink ? TrayIcon::Busy : TrayIcon::Normal);
   }
@@ -84,13 +83,13 @@ void CTestRunController::RunningTick(std::uint64_t now) {
     ++g_statusPhase;
     const char* spinner = kSpinners[params.methodIndex == 1][g_statusPhase & 3];
     m_panel.SetCaption(Format(ResolveFormat(TextId(kCaption)).c_str(), m_title.c_str(),
-                              static_cast<int>(m_run.errorsFound()), spinner));
+                              static_cast<int>(figures.errors), spinner));
     m_panel.SetControlText(IDC_TIME_ELAPSED, ElapsedText(m_elapsedSeconds));
     // Days of a small share with several workers pass what the field can show.
-    m_panel.SetControlNumber(IDC_CHECKED,
-                             static_cast<std::uint32_t>(std::min(checked, 4294967295.0)));
-    m_panel.SetControlNumber(IDC_ERRORS_FOUND, m_run.errorsFound());
-    m_panel.SetControlNumber(IDC_CYCLES, static_cast<std::uint32_t>(g_cycleCount.load()));
+    m_panel.SetControlNumber(
+        IDC_CHECKED, static_cast<std::uint32_t>(std::min(figures.checkedPercent, 4294967295.0)));
+    m_panel.SetControlNumber(IDC_ERRORS_FOUND, figures.errors);
+    m_panel.SetControlNumber(IDC_CYCLES, static_cast<std::uint32_t>(figures.cycles));
   }
 
   const std::uint16_t limit = m_run.LimitReached(

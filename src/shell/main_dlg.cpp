@@ -4,7 +4,6 @@
 
 #include "diag/physical_memory.h"
 #include "diag/text.h"
-#include "engine/engine_state.h"
 #include "platform/clock.h"
 #include "platform/win32/wide_text.h"
 #include "resources/resource_ids.h"
@@ -122,7 +121,7 @@ bool CMainDlg::OnInitDialog() {
   params.hideWhenMinimized = settings.hideWhenMinimized;
   m_controller.flashOnError = settings.flashOnError;
   m_controller.cycleDelayMs = settings.cycleDelayMs;
-  g_pageChoice = settings.largePages ? PageChoice::Faster : PageChoice::Normal;
+  m_controller.largePages = settings.largePages;
   modalOpen = false;
   useThemes = settings.useThemes;
   allowCompact = settings.allowCompact;
