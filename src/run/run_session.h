@@ -17,8 +17,7 @@
 #include "run/run_figures.h"
 #include "run/run_log.h"
 
-// Why a run ends; the reason travels in the high 16 bits of the panel's ID_TEST_END
-// command word.
+// Why a run ends; the reason travels with the end of a run the panel posts to itself.
 enum StopReason : std::uint16_t {
   STOP_BY_USER = 1,
   STOP_ERRORS_LIMIT = 2,

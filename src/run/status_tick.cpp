@@ -5,7 +5,6 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
-#include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 #include "run/run_controller.h"
 #include "run/run_log.h"
@@ -24,27 +23,27 @@ constexpr const char* kSpinners[2][4] = {{"...", ":..", "..:", ".:."}, {"..", ":
 }  // namespace
 
 bool CTestRunController::OnIdle() {
-  const std::uint64_t now = m_panel.TickMilliseconds();
+  const std::uint64_t now = m_system.TickMilliseconds();
   if (running()) {
     RunningTick(now);
   } else {
     IdleTick(now);
   }
-  m_panel.Sleep(kIdleSleepMs);
+  m_system.Sleep(kIdleSleepMs);
   return true;
 }
 
 void CTestRunController::IdleTick(std::uint64_t now) {
   if (g_nextTickDue >= now) return;
   g_nextTickDue = now + kIdleTickMs;
-  const std::uint32_t available = m_panel.AvailableMemoryMb();
+  const std::uint32_t available = m_system.AvailableMemoryMb();
   if (available == params.memAvailableMb) return;
   params.memAvailableMb = available;
-  m_panel.SetControlNumber(IDC_MEM_AVAILABLE, available);
+  m_panel.SetControlNumber(PanelControl::MemAvailable, available);
   std::uint32_t toTest = 0;
-  if (m_panel.ReadNumber(IDC_MEM_TO_TEST, toTest) && toTest > available) {
+  if (m_panel.ReadNumber(PanelControl::MemToTest, toTest) && toTest > available) {
     params.memToTestMb = available;
-    m_panel.SetControlNumber(IDC_MEM_TO_TEST, available);
+    m_panel.SetControlNumber(PanelControl::MemToTest, available);
   }
   m_panel.SetMemorySpinRange(16, available);
 }
@@ -78,18 +77,18 @@ void CTestRunController::RunningTick(std::uint64_t now) {
     m_panel.SetTrayIcon(g_trayBlink ? TrayIcon::Busy : TrayIcon::Normal);
   }
 
-  m_elapsedSeconds = m_panel.CalendarSeconds() - m_startTime;
+  m_elapsedSeconds = m_system.CalendarSeconds() - m_startTime;
   if (m_panelShown) {
     ++g_statusPhase;
     const char* spinner = kSpinners[params.methodIndex == 1][g_statusPhase & 3];
     m_panel.SetCaption(Format(ResolveFormat(TextId(kCaption)).c_str(), m_title.c_str(),
                               static_cast<int>(figures.errors), spinner));
-    m_panel.SetControlText(IDC_TIME_ELAPSED, ElapsedText(m_elapsedSeconds));
+    m_panel.SetControlText(PanelControl::TimeElapsed, ElapsedText(m_elapsedSeconds));
     // Days of a small share with several workers pass what the field can show.
-    m_panel.SetControlNumber(
-        IDC_CHECKED, static_cast<std::uint32_t>(std::min(figures.checkedPercent, 4294967295.0)));
-    m_panel.SetControlNumber(IDC_ERRORS_FOUND, figures.errors);
-    m_panel.SetControlNumber(IDC_CYCLES, static_cast<std::uint32_t>(figures.cycles));
+    m_panel.SetControlNumber(PanelControl::Checked, static_cast<std::uint32_t>(std::min(
+                                                        figures.checkedPercent, 4294967295.0)));
+    m_panel.SetControlNumber(PanelControl::ErrorsFound, figures.errors);
+    m_panel.SetControlNumber(PanelControl::Cycles, static_cast<std::uint32_t>(figures.cycles));
   }
 
   const std::uint16_t limit = m_run.LimitReached(

@@ -222,7 +222,7 @@ TEST_F(ControllerTest, AllAvailableMemoryIsTakenAsAvailableWhenTheRunBegins) {
 
 TEST_F(ControllerTest, TrayTextsBeyondTheIconsLimitsAreNotShown) {
   const std::string longTitle(120, 'T');  // with ": initializing..." past 127 characters
-  controller = std::make_unique<CTestRunController>(panel, longTitle, logs.Path().string());
+  controller = std::make_unique<CTestRunController>(panel, panel, longTitle, logs.Path().string());
   ASSERT_TRUE(controller->StartTest());
   EXPECT_EQ(panel.caption, longTitle + ": initializing...");
   EXPECT_TRUE(panel.trayTips.empty());
