@@ -13,6 +13,7 @@ HICON FromModule(int id, int width, int height) {
   if (!module) return nullptr;
   const AlignedResource image = module->Icon(static_cast<std::uint16_t>(id), width);
   if (image.Empty()) return nullptr;
+  // The system only reads the image; its declaration takes it as writable.
   return CreateIconFromResourceEx(static_cast<BYTE*>(const_cast<void*>(image.Data())),
                                   static_cast<DWORD>(image.Size()), TRUE, kIconFormatVersion, width,
                                   height, LR_DEFAULTCOLOR);
