@@ -3,7 +3,7 @@
 #include "cli/json_object.h"
 #include "diag/format.h"
 #include "diag/text.h"
-#include "run/run_strings.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ Verdict RunVerdict(const RunReport& report) {
 }
 
 std::string SummaryText(const RunReport& report) {
-  std::string text = Format(ResolveFormat(TextId(run_strings::kResult)).c_str(),
+  std::string text = Format(ResolveFormat(TextId(string_id::kResult)).c_str(),
                             report.stopReason.c_str(), static_cast<int>(report.errorsFound),
                             static_cast<int>(report.cycles), report.checkedPercent) +
                      "\n" + HardwareSummary(report.hardware);
