@@ -13,7 +13,6 @@
 #include "cli/run_report.h"
 #include "cli/status_line.h"
 #include "diag/text.h"
-#include "engine/engine_state.h"
 #include "hammer/hammer_figures.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
@@ -72,7 +71,8 @@ LocatedError Locate(const MemTestError& error, const platform::PhysicalAddresses
 // cycles limit, or no worker left testing.
 std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
   if (platform::ConsoleStopRequested()) return STOP_BY_USER;
-  if (options.cycles != 0 && static_cast<std::uint64_t>(g_cycleCount.load()) >= options.cycles) {
+  if (options.cycles != 0 &&
+      static_cast<std::uint64_t>(run.Figures(options.memoryMb).cycles) >= options.cycles) {
     return kStopCyclesLimit;
   }
   if (run.CheckFailedWorkers()) return STOP_NO_TEST_MEMORY;
@@ -193,7 +193,7 @@ class ConsoleRun {
 void ConsoleRun::Start(std::uint32_t availableMb) {
   m_run.StartWorkers(static_cast<std::int32_t>(m_options.methodIndex), m_options.threads,
                      m_options.memoryMb, m_options.delayMs, m_options.highMemory,
-                     m_options.logPath);
+                     m_options.largePages, m_options.logPath);
   if (m_options.priorityIndex != 0 && !platform::SetProcessPriority(m_options.priorityIndex)) {
     std::fprintf(stderr, "sieveline-cli: --priority: the system refused '%s'; running as it was\n",
                  PriorityName(m_options.priorityIndex));
@@ -215,17 +215,17 @@ void ConsoleRun::ReportLogFailure() {
 
 void ConsoleRun::ReadFigures() {
   m_report.elapsedMs = m_clock.ElapsedMs(Clock::now());
-  m_report.cycles = g_cycleCount;
-  m_report.checkedPercent = CheckedPercent(m_report.cycles, g_cycleIterations, m_options.memoryMb);
+  const RunFigures figures = m_run.Figures(m_options.memoryMb);
+  m_report.cycles = figures.cycles;
+  m_report.checkedPercent = figures.checkedPercent;
   m_report.workersAsked = m_run.threadsAsked();
   m_report.workersStarted = m_run.workersTesting();
-  const MemTestPages pages = m_run.TestMemoryPages();
-  m_report.askedLargePages = pages.askedLargeBytes != 0;
-  m_report.largePagesMb = (pages.largeBytes + (1 << 19)) >> 20;
-  m_report.lockedMb = (pages.lockedBytes + (1 << 19)) >> 20;
-  m_report.errorsFound = m_run.errorsFound();
-  m_report.failMask = g_failMask;
-  m_report.lostRecords = g_lostErrorRecords;
+  m_report.askedLargePages = figures.pages.askedLargeBytes != 0;
+  m_report.largePagesMb = (figures.pages.largeBytes + (1 << 19)) >> 20;
+  m_report.lockedMb = (figures.pages.lockedBytes + (1 << 19)) >> 20;
+  m_report.errorsFound = figures.errors;
+  m_report.failMask = figures.failMask;
+  m_report.lostRecords = figures.lostRecords;
   if (m_options.methodIndex == kMethodHammer) m_report.hammer = hammer::ReadHammerFigures();
 }
 
@@ -311,9 +311,8 @@ std::uint16_t ConsoleRun::PollUntilStop(Clock::time_point started) {
     if (now < nextTick) continue;
     nextTick = now + kTickInterval;
     if (!m_options.quiet) {
-      m_status.Show(StatusText(m_run.errorsFound(), g_cycleCount,
-                               CheckedPercent(g_cycleCount, g_cycleIterations, m_options.memoryMb),
-                               elapsed));
+      const RunFigures figures = m_run.Figures(m_options.memoryMb);
+      m_status.Show(StatusText(figures.errors, figures.cycles, figures.checkedPercent, elapsed));
     }
   }
 }
@@ -370,7 +369,6 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
   if (!run.WriteFirstJson(started)) return kExitFailure;
 
   platform::InstallConsoleStopHandler();
-  g_pageChoice = options.largePages ? PageChoice::Faster : PageChoice::Normal;
   if (options.methodIndex == kMethodHammer) {
     std::fputs(kHammerWarning, stderr);
     hammer::g_hammerRate = options.hammerRate;

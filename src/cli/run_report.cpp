@@ -5,7 +5,7 @@
 #include "cli/json_object.h"
 #include "diag/format.h"
 #include "diag/text.h"
-#include "run/run_strings.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ std::string PlaceText(std::uint32_t number, const LocatedError& record) {
 
 // The result, the system's reports and, when there were errors, the diagnosis.
 std::string ResultText(const RunReport& report) {
-  std::string text = Format(ResolveFormat(TextId(run_strings::kResult)).c_str(),
+  std::string text = Format(ResolveFormat(TextId(string_id::kResult)).c_str(),
                             report.stopReason.c_str(), static_cast<int>(report.errorsFound),
                             static_cast<int>(report.cycles), report.checkedPercent) +
                      "\n" + HardwareSummary(report.hardware);

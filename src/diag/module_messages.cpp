@@ -3,6 +3,7 @@
 #include "diag/format.h"
 #include "diag/message_box.h"
 #include "platform/system_message.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ constexpr std::uint32_t kSystemModal = 0x1000;
 constexpr std::uint32_t kHelpButton = 0x4000;
 constexpr std::uint32_t kSetForeground = 0x10000;
 constexpr std::uint32_t kTopmost = 0x40000;
-
-constexpr std::uint32_t kProgramShortName = 128;
-constexpr std::uint32_t kFirstSeverityCaption = 5001;
-constexpr std::uint32_t kModuleErrorFormat = 5008;
 
 // The system's text for a COM error's code without its final line break, or a made-up
 // one, the way COM's own error objects name codes.
@@ -44,7 +41,7 @@ std::string ComErrorMessage(HRESULT code) {
 CModuleMessages::CModuleMessages() {
   for (std::size_t level = 0; level < severityCaptions.size(); ++level) {
     severityCaptions[level] =
-        ResolveText(TextId(kFirstSeverityCaption + static_cast<std::uint32_t>(level)));
+        ResolveText(TextId(string_id::kWarningCaption + static_cast<std::uint32_t>(level)));
   }
 }
 
@@ -54,7 +51,7 @@ HRESULT CModuleMessages::ShowSeverityMessage(TextRef text, int level, std::uint3
   std::string caption;
   switch (level) {
     case SEVERITY_INFO:
-      caption = ResolveText(TextId(kProgramShortName));
+      caption = ResolveText(TextId(string_id::kShortName));
       flags |= kIconInformation | kSetForeground;
       break;
     case SEVERITY_ERROR:
@@ -85,8 +82,8 @@ HRESULT CModuleMessages::ReportModuleError(TextRef text, HRESULT hr, int level) 
   if (text == nullptr) return hr;
   // "%s\nError code=%08lx\n"
   const std::string message =
-      Format(ResolveFormat(TextId(kModuleErrorFormat)).c_str(), ResolveText(text).c_str(),
-             static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+      Format(ResolveFormat(TextId(string_id::kModuleErrorFormat)).c_str(),
+             ResolveText(text).c_str(), static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
   ShowSeverityMessage(message.c_str(), level, 0);
   return hr;
 }

@@ -1,14 +1,29 @@
 #include "diag/text.h"
 
 #include "diag/format.h"
+#include "module/language_module.h"
 #include "platform/resource_text.h"
+
+namespace {
+
+// The language module's text when it has one the program's character set can hold, else
+// the program's own.
+bool LoadText(std::uint32_t number, std::string& text) {
+  std::u16string wide;
+  if (const LanguageModule* module = CurrentLanguageModule();
+      module && module->Text(number, wide) && platform::NarrowResourceText(wide, text)) {
+    return true;
+  }
+  return platform::LoadOwnResourceText(number, text);
+}
+
+}  // namespace
 
 std::string ResolveText(TextRef text) {
   if (text == nullptr) return {};
   if (!IsTextId(text)) return text;
   std::string loaded;
-  platform::LoadResourceText(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text)),
-                             loaded);
+  LoadText(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text)), loaded);
   return loaded;
 }
 
@@ -17,7 +32,7 @@ std::string ResolveFormat(TextRef format) {
   const auto number = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(format));
   std::string text;
   std::string own;
-  platform::LoadResourceText(number, text);
+  LoadText(number, text);
   platform::LoadOwnResourceText(number, own);
   return SameConversions(text, own) ? text : own;
 }

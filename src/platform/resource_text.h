@@ -1,23 +1,21 @@
 #pragma once
-// Texts of the program's string table, looked up by number.
+// The program's own string table, looked up by number, and the conversion of a language
+// module's texts to the program's character set. Which table a text comes from is the
+// language module's business (see ResolveText).
 
 #include <cstdint>
 #include <string>
-
-class ModuleResources;
+#include <string_view>
 
 namespace platform {
 
-// The text of string `number`, or false when the table has none. On Windows the text
-// comes from the current resource module (the language module once one is loaded) and,
-// failing that, from the program's own resources; elsewhere from the compiled-in table.
-bool LoadResourceText(std::uint32_t number, std::string& text);
-
-// The text of string `number` in the program's own table, whatever module is loaded.
+// The text of string `number` in the program's own table, or false when the table has
+// none or it is empty. On Windows the table is the program's string resource; elsewhere
+// the compiled-in list.
 bool LoadOwnResourceText(std::uint32_t number, std::string& text);
 
-// Windows only: the language module that texts are looked up in first; null for the
-// program's own. The shell sets it once it has read a language module.
-void SetResourceModule(const ModuleResources* module);
+// A module's UTF-16 text in the character set the program's texts are in: the system's
+// code page on Windows, UTF-8 elsewhere. False when it cannot be converted.
+bool NarrowResourceText(std::u16string_view wide, std::string& text);
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 // caption before the slow half runs.
 //
 // Typical use by the panel, all on the user-interface thread:
-//   ID_START_STOP          -> OnStartStop()
-//   ID_TEST_BEGIN          -> BeginTest()
-//   ID_TEST_END | r << 16  -> EndTest(r)
+//   Start/Stop clicked     -> OnStartStop()
+//   PostBeginTest's post   -> BeginTest()
+//   PostEndTest(r)'s post  -> EndTest(r)
 //   idle                   -> OnIdle()
 //   WM_SHOWWINDOW          -> OnShowWindow(shown)
 //   Exit                   -> EndRunForExit(), before the panel goes
@@ -20,14 +20,16 @@
 #include "run/run_panel.h"
 #include "run/run_params.h"
 #include "run/run_session.h"
+#include "run/run_system.h"
 
 class CTestRunController {
  public:
   using WorkerFactory = RunSession::WorkerFactory;
 
+  // The run is shown on `panel`; `system` gives its clocks, priority and memory figure.
   // `title` is the program's title; logs of logged runs go to `logFolder`. Workers are
   // made by `createWorker`; the log's entries are flushed by `flushLog`.
-  CTestRunController(IRunPanel& panel, std::string title, std::string logFolder,
+  CTestRunController(IRunPanel& panel, IRunSystem& system, std::string title, std::string logFolder,
                      WorkerFactory createWorker = CreateMemTest,
                      RunSession::LogFlush flushLog = FlushLog);
   CTestRunController(const CTestRunController&) = delete;
@@ -35,13 +37,13 @@ class CTestRunController {
   ~CTestRunController();
 
   int OnStartStop();
-  // Reads and checks the panel; on success shows "initializing" and posts ID_TEST_BEGIN.
+  // Reads and checks the panel; on success shows "initializing" and posts the begin.
   bool StartTest();
   int BeginTest();
-  // Asks for the end of a running run: shows "stopping" and posts ID_TEST_END. False, and
+  // Asks for the end of a running run: shows "stopping" and posts the end. False, and
   // nothing done, when no run is running or its stop has already been asked for.
   bool StopTest(std::uint16_t reason);
-  // Ends the run whose stop was asked for; a repeated ID_TEST_END finds none and is ignored.
+  // Ends the run whose stop was asked for; a repeated end finds none and is ignored.
   int EndTest(std::uint16_t reason);
   // Ends a run at once, for the panel's exit: the workers are released, the priority is
   // back to normal and the log has its finish entry before the panel goes.
@@ -51,15 +53,13 @@ class CTestRunController {
   bool OnIdle();
   void OnShowWindow(bool shown) { m_panelShown = shown; }
 
-  // How often the tested memory has been gone through, x 10, with `cycleIterations`
-  // iterations per cycle.
-  double CheckedPercent(std::uint32_t cycleIterations) const;
-
   // Read by StartTest; the panel fills its controls from them at start-up.
   TestParams params;
-  // From the settings file: flash with every alarm; the pause after each cycle.
+  // From the settings file: flash with every alarm; the pause after each cycle; large
+  // pages where the method runs faster on them (see RunSession::StartWorkers).
   bool flashOnError = false;
   std::uint32_t cycleDelayMs = 0;
+  bool largePages = true;
   // Whether the "Work theads:" list is enabled; while it is not, every run has one worker.
   bool allowThreadChoice = true;
 
@@ -70,7 +70,7 @@ class CTestRunController {
  private:
   enum class Phase { Idle, Initializing, Running, Stopping };
 
-  bool RejectField(int control);
+  bool RejectField(PanelControl control);
   void RequestEnd(std::uint16_t reason);
   void IdleTick(std::uint64_t now);
   void RunningTick(std::uint64_t now);
@@ -79,6 +79,7 @@ class CTestRunController {
   std::string Text(std::uint32_t number) const;
 
   IRunPanel& m_panel;
+  IRunSystem& m_system;
   const std::string m_logFolder;
   RunSession m_run;
 

@@ -4,11 +4,11 @@
 #include "diag/format.h"
 #include "platform/durable_file.h"
 #include "platform/paths.h"
-#include "run/run_strings.h"
+#include "resources/string_ids.h"
 
 namespace {
 
-using namespace run_strings;
+using namespace string_id;
 
 // "HH:MM:SS", the only clock reading an entry carries.
 std::string ClockTime(const platform::LocalTime& time) {

@@ -23,15 +23,17 @@ std::string LogFileName(const std::string& folder, const platform::LocalTime& ti
 // the executable's path is unknown.
 std::string MakeLogFileName(const char* extension);
 
-// What the start entry records of a run.
+// What the start entry records of a run, as the front end that runs it has it: the panel
+// logs the methods and work thread counts it offers, the companion its own as well
+// (its sweeping method, any count up to the logical processors).
 struct TestLogStart {
   std::uint32_t memToTestMb;     // as entered
   std::uint32_t memAvailableMb;  // as shown at Start
-  std::uint32_t methodIndex;     // 0 random, 1 shuffling
+  std::uint32_t methodIndex;     // 0 random, 1 shuffling, 2 sweeping (the companion's)
   std::string priorityText;      // "normal", "above" or "high"
-  std::uint32_t threadsAsked;    // 1, 2 or 4
-  std::uint32_t errorsLimit;
-  std::uint32_t hoursLimit;
+  std::uint32_t threadsAsked;    // the panel's 1, 2 or 4; the companion's 1 and up
+  std::uint32_t errorsLimit;     // 0 is none
+  std::uint32_t hoursLimit;      // 0 is none; the companion's time limit rounded up
 };
 
 // Each entry writer returns whether the entry was written whole: a log missing one no
@@ -40,7 +42,8 @@ bool WriteStartEntry(const std::string& logPath, const platform::LocalTime& time
                      const TestLogStart& start);
 // Only when fewer workers started than were asked for.
 bool WriteWarningEntry(const std::string& logPath, std::uint32_t started, std::uint32_t asked);
-// errorNumber counts this error (1 for the first of the run); cycles is g_cycleCount now.
+// errorNumber counts this error (1 for the first of the run); cycles are those ended by
+// all workers together so far.
 bool WriteErrorEntry(const std::string& logPath, std::int32_t errorNumber, std::int32_t cycles,
                      double checkedPercent, const MemTestError& error,
                      const platform::LocalTime& time);

@@ -1,15 +1,35 @@
 #pragma once
-// Everything the test run controller and the status tick do to the panel, its tray icon
-// and the process. The Windows panel implements it with its window, controls and
-// notification-area icon; tests implement it with a recording fake and clocks of their own.
+// What the test run controller and the status tick do to the panel: its fields, lists,
+// check boxes and buttons, its caption, its notification-area icon and its window. The
+// Windows panel implements it over its dialog; tests implement it with a recording fake.
 //
-// Controls are named by their panel identifiers (resources/resource_ids.h).
 // Threadsafety: called on the user-interface thread only.
 
 #include <cstdint>
 #include <string>
 
-#include "platform/local_time.h"
+// The panel's controls the run reads and writes; the panel knows which of its own each is.
+enum class PanelControl {
+  MemAvailable,
+  MemTotal,
+  MemToTest,
+  ErrorsLimit,
+  HoursLimit,
+  MethodList,
+  PriorityList,
+  ThreadsList,
+  LogTesting,
+  AlarmOnError,
+  HighMemory,
+  HideWhenMinimized,
+  MinimizeOnStart,
+  ErrorsFound,
+  TimeElapsed,
+  Cycles,
+  Checked,
+  StartStop,
+  Exit,
+};
 
 enum class TrayIcon { Normal, Busy };
 
@@ -21,17 +41,17 @@ class IRunPanel {
   // Reading controls. ReadNumber is false, with value 0, when the text is not an unsigned
   // decimal number; ReadSelection is -1 when the list has no selection; ReadChecked is
   // true only for a fully checked box.
-  virtual bool ReadNumber(int control, std::uint32_t& value) = 0;
-  virtual std::int32_t ReadSelection(int list) = 0;
-  virtual std::string ReadListEntry(int list, std::int32_t index) = 0;
-  virtual bool ReadChecked(int box) = 0;
+  virtual bool ReadNumber(PanelControl control, std::uint32_t& value) = 0;
+  virtual std::int32_t ReadSelection(PanelControl list) = 0;
+  virtual std::string ReadListEntry(PanelControl list, std::int32_t index) = 0;
+  virtual bool ReadChecked(PanelControl box) = 0;
 
   // Writing controls.
   virtual void SetCaption(const std::string& text) = 0;
-  virtual void SetControlText(int control, const std::string& text) = 0;
-  virtual void SetControlNumber(int control, std::uint32_t value) = 0;
-  virtual void EnableControl(int control, bool enabled) = 0;
-  virtual void Focus(int control) = 0;
+  virtual void SetControlText(PanelControl control, const std::string& text) = 0;
+  virtual void SetControlNumber(PanelControl control, std::uint32_t value) = 0;
+  virtual void EnableControl(PanelControl control, bool enabled) = 0;
+  virtual void Focus(PanelControl control) = 0;
   virtual void SetMemorySpinRange(std::uint32_t low, std::uint32_t high) = 0;
   // The system menu's "Compact memory..." command, where the menu has it.
   virtual void EnableCompactMemory(bool enabled) = 0;
@@ -45,20 +65,14 @@ class IRunPanel {
   // The panel window.
   virtual bool IsVisible() = 0;
   virtual bool IsMinimized() = 0;
-  virtual void PostCommand(std::uint32_t commandWord) = 0;
+  // The second half of a start, and of a stop for `reason` (a StopReason), posted to the
+  // panel itself for its message loop to hand back (see CTestRunController).
+  virtual void PostBeginTest() = 0;
+  virtual void PostEndTest(std::uint16_t reason) = 0;
   virtual void PostMinimize() = 0;
   virtual void Beep() = 0;
   // Flashes caption and taskbar button twice.
   virtual void Flash() = 0;
-
-  // The process and its clocks.
-  virtual void SetPriorityClass(std::uint32_t priorityClass) = 0;
-  virtual void Sleep(std::uint32_t milliseconds) = 0;
-  // A monotonic millisecond clock that does not wrap.
-  virtual std::uint64_t TickMilliseconds() = 0;
-  virtual std::int64_t CalendarSeconds() = 0;
-  virtual platform::LocalTime LocalTime() = 0;
-  virtual std::uint32_t AvailableMemoryMb() = 0;
 
  protected:
   ~IRunPanel() = default;

@@ -2,10 +2,10 @@
 
 #include "diag/format.h"
 #include "engine/engine_state.h"
-#include "run/run_strings.h"
+#include "resources/string_ids.h"
 
 std::uint32_t ReasonString(std::uint16_t reason) {
-  using namespace run_strings;
+  using namespace string_id;
   switch (reason) {
     case STOP_BY_USER:
       return kByUser;
@@ -45,7 +45,7 @@ void RunSession::FlushLogEntries() {
 
 std::uint32_t RunSession::StartWorkers(std::int32_t method, std::uint32_t threads,
                                        std::uint32_t amountMb, std::uint32_t delayMs,
-                                       bool highMemory, std::string logPath) {
+                                       bool highMemory, bool largePages, std::string logPath) {
   m_logPath = std::move(logPath);
   m_logFlushed = false;
   m_logIncomplete = false;
@@ -53,6 +53,7 @@ std::uint32_t RunSession::StartWorkers(std::int32_t method, std::uint32_t thread
   m_errorsFound = 0;
   m_workersFailed = 0;
   g_cycleCount = 0;
+  g_pageChoice = largePages ? PageChoice::Faster : PageChoice::Normal;
 
   const std::uint64_t share = (std::uint64_t{amountMb} << 20) / threads;
   for (std::uint32_t i = 0; i < threads; ++i) {
@@ -118,18 +119,26 @@ std::uint16_t RunSession::LimitReached(std::uint32_t errorsLimit, std::int64_t l
   return 0;
 }
 
-MemTestPages RunSession::TestMemoryPages() const {
-  MemTestPages sum;
+RunFigures RunSession::Figures(std::uint32_t memToTestMb) const {
+  RunFigures figures;
+  figures.cycles = g_cycleCount;
+  const std::uint32_t cycleIterations =
+      m_workers.empty() ? m_releasedCycleIterations : g_cycleIterations.load();
+  figures.checkedPercent = CheckedPercent(figures.cycles, cycleIterations, memToTestMb);
+  figures.errors = m_errorsFound;
+  figures.failMask = g_failMask;
+  figures.lostRecords = g_lostErrorRecords;
   for (const Worker& worker : m_workers) {
     const MemTestPages pages = worker->GetStatus().pages;
-    sum.askedLargeBytes += pages.askedLargeBytes;
-    sum.largeBytes += pages.largeBytes;
-    sum.lockedBytes += pages.lockedBytes;
+    figures.pages.askedLargeBytes += pages.askedLargeBytes;
+    figures.pages.largeBytes += pages.largeBytes;
+    figures.pages.lockedBytes += pages.lockedBytes;
   }
-  return sum;
+  return figures;
 }
 
 void RunSession::ReleaseWorkers() {
+  if (!m_workers.empty()) m_releasedCycleIterations = g_cycleIterations;
   while (!m_workers.empty()) m_workers.pop_back();
   m_workers.shrink_to_fit();
 }

@@ -14,10 +14,10 @@
 
 #include "engine/mem_test.h"
 #include "platform/local_time.h"
+#include "run/run_figures.h"
 #include "run/run_log.h"
 
-// Why a run ends; the reason travels in the high 16 bits of the panel's ID_TEST_END
-// command word.
+// Why a run ends; the reason travels with the end of a run the panel posts to itself.
 enum StopReason : std::uint16_t {
   STOP_BY_USER = 1,
   STOP_ERRORS_LIMIT = 2,
@@ -52,10 +52,12 @@ class RunSession {
   ~RunSession() { ReleaseWorkers(); }
 
   // Resets the counters and g_cycleCount, and starts `threads` workers of `method` on an
-  // equal share of `amountMb` each. The log is written to `logPath`; empty is no log.
-  // Returns the number of workers started.
+  // equal share of `amountMb` each, on large pages where they run faster when
+  // `largePages`, else on small pages only. The log is written to `logPath`; empty is no
+  // log. Returns the number of workers started.
   std::uint32_t StartWorkers(std::int32_t method, std::uint32_t threads, std::uint32_t amountMb,
-                             std::uint32_t delayMs, bool highMemory, std::string logPath);
+                             std::uint32_t delayMs, bool highMemory, bool largePages,
+                             std::string logPath);
   // The start entry, and the warning entry when fewer workers started than were asked for.
   void LogStart(const TestLogStart& start);
 
@@ -74,8 +76,9 @@ class RunSession {
   std::uint16_t LimitReached(std::uint32_t errorsLimit, std::int64_t limitSeconds,
                              std::int64_t elapsedSeconds) const;
 
-  // How the buffers of the workers that have filled them are backed, all together.
-  MemTestPages TestMemoryPages() const;
+  // The run's figures now, the checked share of `memToTestMb`. After ReleaseWorkers the
+  // share is still that of the run's cycles, and no pages are left.
+  RunFigures Figures(std::uint32_t memToTestMb) const;
 
   // Stops and frees the workers, last to first. Records still queued are lost.
   void ReleaseWorkers();
@@ -112,5 +115,7 @@ class RunSession {
   std::uint32_t m_threadsAsked = 0;
   std::uint32_t m_workersFailed = 0;
   std::uint32_t m_errorsFound = 0;
+  // The iterations per cycle of the workers last released, which zeroes the shared count.
+  std::uint32_t m_releasedCycleIterations = 0;
   std::vector<Worker> m_workers;
 };

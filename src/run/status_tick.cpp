@@ -5,11 +5,9 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
-#include "engine/engine_state.h"
-#include "resources/resource_ids.h"
+#include "resources/string_ids.h"
 #include "run/run_controller.h"
 #include "run/run_log.h"
-#include "run/run_strings.h"
 #include "run/status_tick_state.h"
 
 namespace {
@@ -18,34 +16,34 @@ constexpr std::uint64_t kIdleTickMs = 4000;
 constexpr std::uint64_t kRunningTickMs = 1000;
 constexpr std::uint32_t kIdleSleepMs = 100;
 
-using namespace run_strings;
+using namespace string_id;
 
 constexpr const char* kSpinners[2][4] = {{"...", ":..", "..:", ".:."}, {"..", ":.", "::", ".:"}};
 
 }  // namespace
 
 bool CTestRunController::OnIdle() {
-  const std::uint64_t now = m_panel.TickMilliseconds();
+  const std::uint64_t now = m_system.TickMilliseconds();
   if (running()) {
     RunningTick(now);
   } else {
     IdleTick(now);
   }
-  m_panel.Sleep(kIdleSleepMs);
+  m_system.Sleep(kIdleSleepMs);
   return true;
 }
 
 void CTestRunController::IdleTick(std::uint64_t now) {
   if (g_nextTickDue >= now) return;
   g_nextTickDue = now + kIdleTickMs;
-  const std::uint32_t available = m_panel.AvailableMemoryMb();
+  const std::uint32_t available = m_system.AvailableMemoryMb();
   if (available == params.memAvailableMb) return;
   params.memAvailableMb = available;
-  m_panel.SetControlNumber(IDC_MEM_AVAILABLE, available);
+  m_panel.SetControlNumber(PanelControl::MemAvailable, available);
   std::uint32_t toTest = 0;
-  if (m_panel.ReadNumber(IDC_MEM_TO_TEST, toTest) && toTest > available) {
+  if (m_panel.ReadNumber(PanelControl::MemToTest, toTest) && toTest > available) {
     params.memToTestMb = available;
-    m_panel.SetControlNumber(IDC_MEM_TO_TEST, available);
+    m_panel.SetControlNumber(PanelControl::MemToTest, available);
   }
   m_panel.SetMemorySpinRange(16, available);
 }
@@ -58,7 +56,7 @@ void CTestRunController::RunningTick(std::uint64_t now) {
     StopTest(STOP_NO_TEST_MEMORY);
     return;
   }
-  if (g_cycleCount <= 0) return;
+  if (m_run.Figures(params.memToTestMb).cycles <= 0) return;
   g_nextTickDue = now + kRunningTickMs;
 
   m_run.DrainErrors(params.memToTestMb, [this](std::uint32_t, const MemTestError&) {
@@ -68,29 +66,29 @@ void CTestRunController::RunningTick(std::uint64_t now) {
     }
   });
 
-  const double checked = CheckedPercent(g_cycleIterations);
+  const RunFigures figures = m_run.Figures(params.memToTestMb);
   // While the panel is hidden the phase stands still and the tray is the only status
   // the user has: it is refreshed on every tick then.
   if ((g_statusPhase & 1) == 0 || !m_panelShown) {
     SetTooltipText(Format(ResolveFormat(TextId(kTrayTip)).c_str(), m_title.c_str(),
-                          static_cast<int>(m_run.errorsFound()),
-                          static_cast<int>(g_cycleCount.load()), checked));
+                          static_cast<int>(figures.errors), static_cast<int>(figures.cycles),
+                          figures.checkedPercent));
     g_trayBlink = !g_trayBlink;
     m_panel.SetTrayIcon(g_trayBlink ? TrayIcon::Busy : TrayIcon::Normal);
   }
 
-  m_elapsedSeconds = m_panel.CalendarSeconds() - m_startTime;
+  m_elapsedSeconds = m_system.CalendarSeconds() - m_startTime;
   if (m_panelShown) {
     ++g_statusPhase;
     const char* spinner = kSpinners[params.methodIndex == 1][g_statusPhase & 3];
     m_panel.SetCaption(Format(ResolveFormat(TextId(kCaption)).c_str(), m_title.c_str(),
-                              static_cast<int>(m_run.errorsFound()), spinner));
-    m_panel.SetControlText(IDC_TIME_ELAPSED, ElapsedText(m_elapsedSeconds));
+                              static_cast<int>(figures.errors), spinner));
+    m_panel.SetControlText(PanelControl::TimeElapsed, ElapsedText(m_elapsedSeconds));
     // Days of a small share with several workers pass what the field can show.
-    m_panel.SetControlNumber(IDC_CHECKED,
-                             static_cast<std::uint32_t>(std::min(checked, 4294967295.0)));
-    m_panel.SetControlNumber(IDC_ERRORS_FOUND, m_run.errorsFound());
-    m_panel.SetControlNumber(IDC_CYCLES, static_cast<std::uint32_t>(g_cycleCount.load()));
+    m_panel.SetControlNumber(PanelControl::Checked, static_cast<std::uint32_t>(std::min(
+                                                        figures.checkedPercent, 4294967295.0)));
+    m_panel.SetControlNumber(PanelControl::ErrorsFound, figures.errors);
+    m_panel.SetControlNumber(PanelControl::Cycles, static_cast<std::uint32_t>(figures.cycles));
   }
 
   const std::uint16_t limit = m_run.LimitReached(

@@ -4,14 +4,13 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
+#include "module/web_address.h"
 #include "resources/resource_ids.h"
-#include "resources/web_address.h"
+#include "resources/string_ids.h"
 #include "shell/module_icon.h"
 
 namespace {
 
-constexpr std::uint32_t kBuiltOn = 3001;  // "Built on %s"
-constexpr std::uint32_t kWebPage = 3002;
 constexpr int kIconSize = 48;
 // Wakes the box's modal loop once a second: each time its queue runs empty again it tells
 // the panel it is idle, and the panel's status tick runs. Without it a box nobody touches
@@ -51,7 +50,7 @@ bool CAboutDlg::OnInitDialog() {
   MakeTitleBold();
   SetBuildLine();
   // Any other text stays the link's label and opens nothing.
-  const std::string webPage = ResolveText(TextId(kWebPage));
+  const std::string webPage = ResolveText(TextId(string_id::kWebPage));
   m_link.SetHyperLink(IsWebAddress(webPage) ? webPage : std::string());
   if (!m_link.m_hWnd) m_link.SubclassWindow(Item(IDC_LINK));
   SetTimer(m_hWnd, kIdleTimer, kIdleTimerMs, nullptr);
@@ -79,7 +78,7 @@ void CAboutDlg::MakeTitleBold() {
 }
 
 void CAboutDlg::SetBuildLine() {
-  const std::string builtOn = ResolveFormat(TextId(kBuiltOn));
+  const std::string builtOn = ResolveFormat(TextId(string_id::kBuiltOn));
   if (builtOn.empty()) return;
   const std::string line = Format(builtOn.c_str(), __DATE__) + ", 64bit";
   SetDlgItemTextA(m_hWnd, IDC_BUILD_LINE, line.c_str());

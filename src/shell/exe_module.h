@@ -1,6 +1,6 @@
 #pragma once
-// The application module's interface. Its slots keep the order and numbers that other
-// builds of the program rely on, the free ones included; those are never called.
+// The application module's interface. The free slots are never called: they only keep
+// the other methods in the places they have always had.
 //
 // Threadsafety: user-interface thread only.
 

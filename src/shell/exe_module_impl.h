@@ -11,11 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "module/language_module.h"
 #include "platform/paths.h"
 #include "platform/win32/wide_text.h"
 #include "shell/exe_module.h"
 #include "shell/framework/app_module.h"
-#include "shell/language_module.h"
+#include "shell/language_choice.h"
 
 template <class T>
 class IExeModuleImpl : public CAppModule {
@@ -27,7 +28,7 @@ class IExeModuleImpl : public CAppModule {
   IExeModuleImpl& operator=(const IExeModuleImpl&) = delete;
   ~IExeModuleImpl() {
     if (instanceMutex) ReleaseMutex(instanceMutex);
-    if (languageResources) UseLanguageResources(nullptr);
+    if (languageModule) UseLanguageModule(nullptr);
   }
 
   HRESULT Init(const char*) {
@@ -38,8 +39,8 @@ class IExeModuleImpl : public CAppModule {
     if (folder.empty()) return S_OK;
     SetCurrentDirectoryW(platform::WideFromUtf8(folder).c_str());
     const std::string name = LanguageModuleName(folder, languageId);
-    if ((languageResources = LoadLanguageModule(name))) {
-      UseLanguageResources(languageResources.get());
+    if ((languageModule = LanguageModule::Read(name))) {
+      UseLanguageModule(languageModule.get());
       SetThreadLocale(languageId);
       resourceModulePath = name;
     }
@@ -63,5 +64,5 @@ class IExeModuleImpl : public CAppModule {
   // The module is read as a file, not loaded, so the path it was read from is kept for
   // the help file.
   std::string resourceModulePath;
-  std::unique_ptr<ModuleResources> languageResources;
+  std::unique_ptr<LanguageModule> languageModule;
 };

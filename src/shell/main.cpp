@@ -7,14 +7,12 @@
 #include "diag/text.h"
 #include "diag/tools.h"
 #include "platform/resource_text.h"
+#include "resources/string_ids.h"
 #include "shell/main_dlg.h"
 #include "shell/platform_version.h"
 #include "shell/sieveline_module.h"
 
 namespace {
-
-constexpr std::uint32_t kInstanceMutexName = 128;  // "kt"
-constexpr std::uint32_t kObsoletePlatform = 5024;
 
 // Brings the running copy's panel forward; a hidden panel is raised but stays hidden.
 void BringRunningPanelForward() {
@@ -33,13 +31,13 @@ void BringRunningPanelForward() {
 // makes no mutex that a second copy would find, and a backslash or a name longer than the
 // system allows makes none at all, so either would let any number of copies run.
 std::string InstanceMutexName() {
-  const std::string name = ResolveText(TextId(kInstanceMutexName));
+  const std::string name = ResolveText(TextId(string_id::kShortName));
   if (!name.empty() && name.size() <= MAX_PATH && name.find('\\') == std::string::npos &&
       name.find('\0') == std::string::npos) {
     return name;
   }
   std::string own;
-  platform::LoadOwnResourceText(kInstanceMutexName, own);
+  platform::LoadOwnResourceText(string_id::kShortName, own);
   return own;
 }
 
@@ -61,9 +59,10 @@ int RunProgram(char* cmdLine, int showCommand) {
 
   InitTools();
   int exitCode = 0;
-  if (PlatformSupported() || MessageBoxA(nullptr, ResolveText(TextId(kObsoletePlatform)).c_str(),
-                                         g_module.messages.severityCaptions[0].c_str(),
-                                         MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDNO) {
+  if (PlatformSupported() ||
+      MessageBoxA(nullptr, ResolveText(TextId(string_id::kObsoletePlatform)).c_str(),
+                  g_module.messages.severityCaptions[0].c_str(),
+                  MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDNO) {
     exitCode = g_module.Run(cmdLine, showCommand);
   }
   UninitTools();

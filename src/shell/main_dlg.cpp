@@ -2,30 +2,21 @@
 
 #include <commctrl.h>
 
-#include "diag/physical_memory.h"
 #include "diag/text.h"
-#include "engine/engine_state.h"
-#include "platform/clock.h"
 #include "platform/win32/wide_text.h"
 #include "resources/resource_ids.h"
+#include "resources/string_ids.h"
 #include "run/run_log.h"
 #include "settings/settings.h"
 #include "shell/about_dlg.h"
 #include "shell/compact_mem_dlg.h"
 #include "shell/framework/message_loop.h"
-#include "shell/language_module.h"
+#include "shell/language_choice.h"
 #include "shell/module_dialog.h"
 #include "shell/module_icon.h"
 #include "shell/tray_menu.h"
 
 namespace {
-
-constexpr std::uint32_t kAboutItem = 3000;        // "&About..."
-constexpr std::uint32_t kTitle = 3003;            // "Sieveline"
-constexpr std::uint32_t kCompactItem = 3012;      // "Compact memory..."
-constexpr std::uint32_t kWarningCaption = 5001;   // "Warning"
-constexpr std::uint32_t kPriorityWarning = 5025;  // "Use extreme care ..."
-constexpr std::uint32_t kConfirmExit = 5027;      // "Are you sure ... quit the application?"
 
 constexpr UINT kTrayIconId = IDR_TRAY_MENU;
 constexpr int kHighPriorityIndex = 2;
@@ -57,7 +48,7 @@ CMainDlg::CMainDlg(CAppModule& module, IExeModule& messages, std::string resourc
     : m_module(module),
       m_messages(messages),
       m_resourceModulePath(std::move(resourceModulePath)),
-      m_controller(*this, Text(kTitle), ProgramFolder()) {}
+      m_controller(m_panel, m_system, Text(string_id::kTitle), ProgramFolder()) {}
 
 CMainDlg::~CMainDlg() {
   RemoveIcon();
@@ -67,7 +58,7 @@ CMainDlg::~CMainDlg() {
 }
 
 HWND CMainDlg::Create() {
-  return CreateModuleDialog(*this, ResourceInstance(), IDD_MAIN, nullptr);
+  return CreateModuleDialog(*this, IDD_MAIN, nullptr);
 }
 
 bool CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -128,7 +119,7 @@ bool CMainDlg::OnInitDialog() {
   params.hideWhenMinimized = settings.hideWhenMinimized;
   m_controller.flashOnError = settings.flashOnError;
   m_controller.cycleDelayMs = settings.cycleDelayMs;
-  g_pageChoice = settings.largePages ? PageChoice::Faster : PageChoice::Normal;
+  m_controller.largePages = settings.largePages;
   modalOpen = false;
   useThemes = settings.useThemes;
   allowCompact = settings.allowCompact;
@@ -139,7 +130,7 @@ bool CMainDlg::OnInitDialog() {
   if (useThemes) EnableThemeDialogTexture(m_hWnd);
   CenterWindow(nullptr);
   LoadIcons();
-  title = Text(kTitle);
+  title = Text(string_id::kTitle);
   SetWindowTextA(m_hWnd, title.c_str());
   InstallIcon(title.c_str(), normalIcon, kTrayIconId);
   SetTooltipText(title.c_str());
@@ -179,8 +170,9 @@ void CMainDlg::AddSystemMenuItems() {
   HMENU menu = GetSystemMenu(m_hWnd, FALSE);
   if (!menu) return;
   AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  if (allowCompact) AppendMenuA(menu, MF_STRING, ID_COMPACT_MEMORY, Text(kCompactItem).c_str());
-  AppendMenuA(menu, MF_STRING, ID_SYS_ABOUT, Text(kAboutItem).c_str());
+  if (allowCompact)
+    AppendMenuA(menu, MF_STRING, ID_COMPACT_MEMORY, Text(string_id::kCompactItem).c_str());
+  AppendMenuA(menu, MF_STRING, ID_SYS_ABOUT, Text(string_id::kAboutItem).c_str());
 }
 
 void CMainDlg::CreatePriorityTip() {
@@ -279,7 +271,7 @@ bool CMainDlg::OnControlCommand(WORD id, WORD code) {
       return true;
     case IDC_HIDE_WHEN_MINIMIZED:
       if (code != BN_CLICKED) return false;
-      m_controller.params.hideWhenMinimized = ReadChecked(IDC_HIDE_WHEN_MINIMIZED);
+      m_controller.params.hideWhenMinimized = m_panel.ReadChecked(PanelControl::HideWhenMinimized);
       return true;
     default:
       return false;
@@ -311,7 +303,7 @@ void CMainDlg::OnOpen() {
 void CMainDlg::OnAbout() {
   modalOpen = true;
   CAboutDlg about;
-  ShowModuleDialog(about, ResourceInstance(), IDD_ABOUT, GetActiveWindow());
+  ShowModuleDialog(about, IDD_ABOUT, GetActiveWindow());
   modalOpen = false;
 }
 
@@ -321,14 +313,14 @@ void CMainDlg::OnCompactMemory() {
   {
     // Its destruction stops and joins the worker and gives the memory back.
     CCompactMemDlg compact;
-    ShowModuleDialog(compact, ResourceInstance(), IDD_COMPACT_MEMORY, GetActiveWindow());
+    ShowModuleDialog(compact, IDD_COMPACT_MEMORY, GetActiveWindow());
   }
   modalOpen = false;
 }
 
 void CMainDlg::OnExit() {
   if (m_controller.running() && confirmActions &&
-      m_messages.ShowMessage(TextId(kConfirmExit), MB_YESNO) == IDNO) {
+      m_messages.ShowMessage(TextId(string_id::kConfirmExit), MB_YESNO) == IDNO) {
     return;
   }
   m_controller.EndRunForExit();
@@ -391,10 +383,10 @@ void CMainDlg::OnPriorityChanged() {
 }
 
 void CMainDlg::OnTooltipText(NMTTDISPINFOA& info) {
-  warningText = Text(kPriorityWarning);
+  warningText = Text(string_id::kPriorityWarning);
   info.lpszText = warningText.data();
   info.uFlags |= TTF_DI_SETITEM;
-  const std::string caption = Text(kWarningCaption);
+  const std::string caption = Text(string_id::kWarningCaption);
   SendMessageA(priorityTip, TTM_SETTITLEA, TTI_WARNING, reinterpret_cast<LPARAM>(caption.c_str()));
   SendMessageA(priorityTip, TTM_SETMAXTIPWIDTH, 0, kWarningMaxWidth);
 }
@@ -419,122 +411,4 @@ bool CMainDlg::OnIdle() {
 
 void CMainDlg::PrepareMenu(HMENU popup) {
   PrepareTrayMenu(popup, {m_controller.running(), !m_controller.logPath().empty(), modalOpen});
-}
-
-// What the run controller does to the panel.
-
-bool CMainDlg::ReadNumber(int control, std::uint32_t& value) {
-  value = 0;
-  return CWinDataExchangeEx::ReadNumber(Item(control), value);
-}
-
-std::int32_t CMainDlg::ReadSelection(int list) {
-  return static_cast<std::int32_t>(SendDlgItemMessageA(m_hWnd, list, CB_GETCURSEL, 0, 0));
-}
-
-std::string CMainDlg::ReadListEntry(int list, std::int32_t index) {
-  const LRESULT length = SendDlgItemMessageA(m_hWnd, list, CB_GETLBTEXTLEN, index, 0);
-  if (length < 0) return {};
-  std::string entry(static_cast<std::size_t>(length) + 1, '\0');
-  const LRESULT copied = SendDlgItemMessageA(m_hWnd, list, CB_GETLBTEXT, index,
-                                             reinterpret_cast<LPARAM>(entry.data()));
-  entry.resize(copied < 0 ? 0 : static_cast<std::size_t>(copied));
-  return entry;
-}
-
-bool CMainDlg::ReadChecked(int box) {
-  return IsDlgButtonChecked(m_hWnd, box) == BST_CHECKED;
-}
-
-void CMainDlg::SetCaption(const std::string& text) {
-  SetWindowTextA(m_hWnd, text.c_str());
-}
-
-void CMainDlg::SetControlText(int control, const std::string& text) {
-  SetDlgItemTextA(m_hWnd, control, text.c_str());
-}
-
-void CMainDlg::SetControlNumber(int control, std::uint32_t value) {
-  SetDlgItemInt(m_hWnd, control, value, FALSE);
-}
-
-void CMainDlg::EnableControl(int control, bool enabled) {
-  EnableWindow(Item(control), enabled);
-}
-
-void CMainDlg::Focus(int control) {
-  SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(control)), TRUE);
-}
-
-void CMainDlg::SetMemorySpinRange(std::uint32_t low, std::uint32_t high) {
-  if (HWND spin = SpinOf(IDC_MEM_TO_TEST)) SendMessageA(spin, UDM_SETRANGE32, low, high);
-}
-
-void CMainDlg::EnableCompactMemory(bool enabled) {
-  if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
-    EnableMenuItem(menu, ID_COMPACT_MEMORY, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-  }
-}
-
-void CMainDlg::SetTrayTip(const std::string& text) {
-  SetTooltipText(text.c_str());
-}
-
-void CMainDlg::SetTrayIcon(TrayIcon icon) {
-  SetIcon(icon == TrayIcon::Busy ? busyIcon : normalIcon);
-}
-
-void CMainDlg::ShowBalloon(const std::string& text, const std::string& balloonTitle,
-                           BalloonIcon icon, std::uint32_t timeoutMs) {
-  CTrayIconImpl::ShowBalloon(text.c_str(), balloonTitle.c_str(), static_cast<DWORD>(icon),
-                             timeoutMs);
-}
-
-bool CMainDlg::IsVisible() {
-  return IsWindowVisible(m_hWnd);
-}
-
-bool CMainDlg::IsMinimized() {
-  return IsIconic(m_hWnd);
-}
-
-void CMainDlg::PostCommand(std::uint32_t commandWord) {
-  PostMessageA(m_hWnd, WM_COMMAND, commandWord, 0);
-}
-
-void CMainDlg::PostMinimize() {
-  PostMessageA(m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-}
-
-void CMainDlg::Beep() {
-  MessageBeep(0xFFFFFFFF);
-}
-
-void CMainDlg::Flash() {
-  FLASHWINFO flash{sizeof flash, m_hWnd, FLASHW_ALL, 2, 0};
-  FlashWindowEx(&flash);
-}
-
-void CMainDlg::SetPriorityClass(std::uint32_t priorityClass) {
-  ::SetPriorityClass(GetCurrentProcess(), priorityClass);
-}
-
-void CMainDlg::Sleep(std::uint32_t milliseconds) {
-  ::Sleep(milliseconds);
-}
-
-std::uint64_t CMainDlg::TickMilliseconds() {
-  return GetTickCount64();
-}
-
-std::int64_t CMainDlg::CalendarSeconds() {
-  return static_cast<std::int64_t>(platform::CalendarSeconds());
-}
-
-platform::LocalTime CMainDlg::LocalTime() {
-  return platform::ReadLocalTime();
-}
-
-std::uint32_t CMainDlg::AvailableMemoryMb() {
-  return GetPhysicalMemoryMb();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The main panel: the program's only top-level window, a modeless dialog on which the
 // user sets up a memory test, starts and stops it and watches its status. It owns the
-// test run controller, which reads and writes the panel through IRunPanel, and keeps the
-// notification-area icon for its whole life.
+// test run controller, which reads and writes the panel through CRunPanelWindow and asks
+// the system through CRunSystem, and keeps the notification-area icon for its whole life.
+// This file keeps the dialog's messages and their handlers.
 //
 // Typical use, by the module:
-//   CMainDlg panel(module, resourceModulePath);
+//   CMainDlg panel(module, messages, resourceModulePath);
 //   panel.Create();  ... message loop ...  // the panel posts the quit message on Exit
 //
 // Threadsafety: user-interface thread only.
@@ -15,9 +16,8 @@
 #include <cstdint>
 #include <string>
 
-#include "resources/dialog_needs.h"
+#include "module/dialog_needs.h"
 #include "run/run_controller.h"
-#include "run/run_panel.h"
 #include "shell/exe_module.h"
 #include "shell/framework/app_module.h"
 #include "shell/framework/data_exchange.h"
@@ -26,6 +26,8 @@
 #include "shell/framework/message_filter.h"
 #include "shell/framework/theme.h"
 #include "shell/framework/tray_icon.h"
+#include "shell/run_panel_window.h"
+#include "shell/run_system.h"
 #include "shell/tray_menu.h"
 
 // Registers the panel's class for dialog templates of any module (a language module's
@@ -37,8 +39,7 @@ class CMainDlg : public CDialog,
                  public CIdleHandler,
                  public CTrayIconImpl<CMainDlg>,
                  public CWinDataExchangeEx<CMainDlg>,
-                 public CThemeImpl,
-                 public IRunPanel {
+                 public CThemeImpl {
  public:
   // The module supplies the resources and the loop to register with, and asks the exit
   // question; `resourceModulePath` names the file the resources come from, for help.
@@ -48,7 +49,6 @@ class CMainDlg : public CDialog,
   // Creates the (hidden) panel from template 101 of the resource module, or from the
   // program's own when the module's is broken.
   HWND Create();
-  HINSTANCE ResourceInstance() const { return m_module.GetResourceInstance(); }
   // The tray's popup menu, from the language module when it offers what the program needs.
   HMENU LoadMenuResource(UINT id) const { return LoadTrayMenu(id); }
 
@@ -58,36 +58,10 @@ class CMainDlg : public CDialog,
   // Adjusts the tray's popup menu to the run and to open dialogs.
   void PrepareMenu(HMENU popup) override;
 
-  // IRunPanel.
-  bool ReadNumber(int control, std::uint32_t& value) override;
-  std::int32_t ReadSelection(int list) override;
-  std::string ReadListEntry(int list, std::int32_t index) override;
-  bool ReadChecked(int box) override;
-  void SetCaption(const std::string& text) override;
-  void SetControlText(int control, const std::string& text) override;
-  void SetControlNumber(int control, std::uint32_t value) override;
-  void EnableControl(int control, bool enabled) override;
-  void Focus(int control) override;
-  void SetMemorySpinRange(std::uint32_t low, std::uint32_t high) override;
-  void EnableCompactMemory(bool enabled) override;
-  void SetTrayTip(const std::string& text) override;
-  void SetTrayIcon(TrayIcon icon) override;
-  void ShowBalloon(const std::string& text, const std::string& title, BalloonIcon icon,
-                   std::uint32_t timeoutMs) override;
-  bool IsVisible() override;
-  bool IsMinimized() override;
-  void PostCommand(std::uint32_t commandWord) override;
-  void PostMinimize() override;
-  void Beep() override;
-  void Flash() override;
-  void SetPriorityClass(std::uint32_t priorityClass) override;
-  void Sleep(std::uint32_t milliseconds) override;
-  std::uint64_t TickMilliseconds() override;
-  std::int64_t CalendarSeconds() override;
-  platform::LocalTime LocalTime() override;
-  std::uint32_t AvailableMemoryMb() override;
-
  private:
+  // The run's view of the panel reaches its controls, icons and tray.
+  friend class CRunPanelWindow;
+
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   bool OnInitDialog();
   bool OnSysCommand(WPARAM command);
@@ -113,6 +87,9 @@ class CMainDlg : public CDialog,
   CAppModule& m_module;
   IExeModule& m_messages;
   const std::string m_resourceModulePath;
+  // What the run controller reads and writes: the panel's window and the system.
+  CRunPanelWindow m_panel{*this};
+  CRunSystem m_system;
   CTestRunController m_controller;
 
   bool modalOpen = false;

@@ -5,8 +5,7 @@
 
 #include <windows.h>
 
-// Icon `id` at `width` by `height` pixels: the language module's when its group and the
-// image picked from it are whole (see PickIconImage and IconImageWhole), else the
-// program's own; 0 for either side means the system's size for large icons. The caller
-// destroys it; null when neither can be made.
+// Icon `id` at `width` by `height` pixels: the language module's when it hands one out
+// (see LanguageModule::Icon), else the program's own; 0 for either side means the system's size for
+// large icons. The caller destroys it; null when neither can be made.
 HICON LoadModuleIcon(int id, int width, int height);

@@ -11,8 +11,8 @@ struct TrayMenuState {
   bool modalOpen = false;   // the About box or the compaction dialog is open
 };
 
-// Menu `id` of the language module when it is whole (see ReadMenuTemplate) and its first
-// popup offers Open, Start, About and Exit each once; else the program's own. The caller
+// Menu `id` of the language module when it hands it out (see LanguageModule::TrayMenu),
+// else the program's own. The caller
 // destroys it; null when neither can be made.
 HMENU LoadTrayMenu(UINT id);
 

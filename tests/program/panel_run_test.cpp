@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <vector>
@@ -58,13 +59,27 @@ bool Stopped(const Panel& panel) {
   return panel.Text(kStartStop) == "Start" && panel.Caption() == "Sieveline: 0 errors ";
 }
 
-TEST(TestRun, FindsABurstOfPlantedFaultsLogsThemAndAsksBeforeQuitting) {
+// A copy of the program started with its settings from another folder, and its panel.
+class TestRun : public ::testing::Test {
+ protected:
+  // Fatal when no panel appears.
+  void Start(const char* settings) {
+    program.WriteSettings(settings);
+    m_process.emplace(program.Executable(), elsewhere.Path().string());
+    m_panel.emplace(m_process->Id());
+    ASSERT_TRUE(m_panel->Found()) << "no panel appeared";
+  }
+
   const ProgramCopy program;
-  program.WriteSettings(kSettings);
   const test_support::TempFolder elsewhere;
-  const ProgramProcess process(program.Executable(), elsewhere.Path().string());
-  const Panel panel(process.Id());
-  ASSERT_TRUE(panel.Found()) << "no panel appeared";
+  std::optional<ProgramProcess> m_process;
+  std::optional<Panel> m_panel;
+};
+
+TEST_F(TestRun, FindsABurstOfPlantedFaultsLogsThemAndAsksBeforeQuitting) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSettings));
+  const ProgramProcess& process = *m_process;
+  const Panel& panel = *m_panel;
 
   panel.Type(kMemToTest, "5");
   panel.Click(kStartStop);
@@ -148,13 +163,10 @@ TEST(TestRun, FindsABurstOfPlantedFaultsLogsThemAndAsksBeforeQuitting) {
 
 // Ended from outside the moment the panel shows errors, as a crash of the system would end
 // it: the log already holds every error shown, and no finish entry.
-TEST(TestRun, TerminatedRightAfterShowingErrorsLeavesThemInTheLog) {
-  const ProgramCopy program;
-  program.WriteSettings(kSettings);
-  const test_support::TempFolder elsewhere;
-  const ProgramProcess process(program.Executable(), elsewhere.Path().string());
-  const Panel panel(process.Id());
-  ASSERT_TRUE(panel.Found()) << "no panel appeared";
+TEST_F(TestRun, TerminatedRightAfterShowingErrorsLeavesThemInTheLog) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSettings));
+  const ProgramProcess& process = *m_process;
+  const Panel& panel = *m_panel;
   panel.Type(kMemToTest, "16");
   panel.Click(kStartStop);
   ASSERT_TRUE(WaitUntil([&] { return Running(panel); })) << panel.Caption();
@@ -179,13 +191,10 @@ TEST(TestRun, TerminatedRightAfterShowingErrorsLeavesThemInTheLog) {
   EXPECT_EQ(log.find("Finished"), std::string::npos) << log;
 }
 
-TEST(TestRun, KeepsTickingBehindTheAboutBoxAndLeavesNothingBehindAfterTwentyRuns) {
-  const ProgramCopy program;
-  program.WriteSettings("[setup]\r\nerrlog=0\r\nsignal=0\r\n");
-  const test_support::TempFolder elsewhere;
-  const ProgramProcess process(program.Executable(), elsewhere.Path().string());
-  const Panel panel(process.Id());
-  ASSERT_TRUE(panel.Found()) << "no panel appeared";
+TEST_F(TestRun, KeepsTickingBehindTheAboutBoxAndLeavesNothingBehindAfterTwentyRuns) {
+  ASSERT_NO_FATAL_FAILURE(Start("[setup]\r\nerrlog=0\r\nsignal=0\r\n"));
+  const ProgramProcess& process = *m_process;
+  const Panel& panel = *m_panel;
   panel.Type(kMemToTest, "16");
 
   auto run = [&](bool openAbout) {

@@ -17,7 +17,7 @@ struct Entry {
 };
 
 constexpr Entry kExpected[] = {
-#define STRING_ENTRY(number, text) {number, text},
+#define STRING_ENTRY(name, number, text) {number, text},
 #include "resources/strings.inc"
 #undef STRING_ENTRY
 };

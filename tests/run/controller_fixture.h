@@ -36,7 +36,7 @@ class ControllerTest : public testing::Test {
 
   void UseFactory(CTestRunController::WorkerFactory factory) {
     controller = std::make_unique<CTestRunController>(
-        panel, "Sieveline", logs.Path().string(), std::move(factory),
+        panel, panel, "Sieveline", logs.Path().string(), std::move(factory),
         [this](const std::string& path, bool newFile) {
           flushes.push_back({ReadFile(path), newFile, panel.beeps, panel.caption});
         });

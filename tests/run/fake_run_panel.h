@@ -1,13 +1,17 @@
 #pragma once
 // A panel that records what the controller does to it, with controls and clocks a test
-// sets, and a message queue the test pumps.
+// sets, and a message queue the test pumps. Controls are keyed by the program's numbers
+// for them, and posts are the program's command words.
 
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "run/run_panel.h"
+#include "run/run_system.h"
+#include "shell/panel_controls.h"
 
 namespace test_support {
 
@@ -18,7 +22,7 @@ struct Balloon {
   std::uint32_t timeoutMs;
 };
 
-class FakeRunPanel : public IRunPanel {
+class FakeRunPanel : public IRunPanel, public IRunSystem {
  public:
   // Control contents: numeric fields as text, list selections, check boxes.
   std::map<int, std::string> texts;
@@ -52,31 +56,35 @@ class FakeRunPanel : public IRunPanel {
   platform::LocalTime localTime{2026, 12, 9, 10, 0, 0};
   std::uint32_t availableMb = 3000;
 
-  bool ReadNumber(int control, std::uint32_t& value) override {
-    const std::string& text = texts[control];
+  bool ReadNumber(PanelControl control, std::uint32_t& value) override {
+    const std::string& text = texts[PanelControlId(control)];
     value = 0;
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
     value = static_cast<std::uint32_t>(std::stoul(text));
     return true;
   }
-  std::int32_t ReadSelection(int list) override {
-    const auto found = selections.find(list);
+  std::int32_t ReadSelection(PanelControl list) override {
+    const auto found = selections.find(PanelControlId(list));
     return found == selections.end() ? -1 : found->second;
   }
-  std::string ReadListEntry(int list, std::int32_t index) override {
-    const auto& entries = listEntries[list];
+  std::string ReadListEntry(PanelControl list, std::int32_t index) override {
+    const auto& entries = listEntries[PanelControlId(list)];
     return index >= 0 && static_cast<std::size_t>(index) < entries.size() ? entries[index] : "";
   }
-  bool ReadChecked(int box) override { return checks[box]; }
+  bool ReadChecked(PanelControl box) override { return checks[PanelControlId(box)]; }
 
   void SetCaption(const std::string& text) override { caption = text; }
-  void SetControlText(int control, const std::string& text) override { texts[control] = text; }
-  void SetControlNumber(int control, std::uint32_t value) override {
-    numbers[control] = value;
-    texts[control] = std::to_string(value);
+  void SetControlText(PanelControl control, const std::string& text) override {
+    texts[PanelControlId(control)] = text;
   }
-  void EnableControl(int control, bool on) override { enabled[control] = on; }
-  void Focus(int control) override { focused.push_back(control); }
+  void SetControlNumber(PanelControl control, std::uint32_t value) override {
+    numbers[PanelControlId(control)] = value;
+    texts[PanelControlId(control)] = std::to_string(value);
+  }
+  void EnableControl(PanelControl control, bool on) override {
+    enabled[PanelControlId(control)] = on;
+  }
+  void Focus(PanelControl control) override { focused.push_back(PanelControlId(control)); }
   void SetMemorySpinRange(std::uint32_t low, std::uint32_t high) override {
     spinLow = low;
     spinHigh = high;
@@ -95,7 +103,10 @@ class FakeRunPanel : public IRunPanel {
 
   bool IsVisible() override { return visible; }
   bool IsMinimized() override { return minimized; }
-  void PostCommand(std::uint32_t commandWord) override { posted.push_back(commandWord); }
+  void PostBeginTest() override { posted.push_back(ID_TEST_BEGIN); }
+  void PostEndTest(std::uint16_t reason) override {
+    posted.push_back(std::uint32_t{reason} << 16 | ID_TEST_END);
+  }
   void PostMinimize() override { ++minimizeRequests; }
   void Beep() override { ++beeps; }
   void Flash() override { ++flashes; }

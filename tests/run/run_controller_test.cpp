@@ -222,7 +222,7 @@ TEST_F(ControllerTest, AllAvailableMemoryIsTakenAsAvailableWhenTheRunBegins) {
 
 TEST_F(ControllerTest, TrayTextsBeyondTheIconsLimitsAreNotShown) {
   const std::string longTitle(120, 'T');  // with ": initializing..." past 127 characters
-  controller = std::make_unique<CTestRunController>(panel, longTitle, logs.Path().string());
+  controller = std::make_unique<CTestRunController>(panel, panel, longTitle, logs.Path().string());
   ASSERT_TRUE(controller->StartTest());
   EXPECT_EQ(panel.caption, longTitle + ": initializing...");
   EXPECT_TRUE(panel.trayTips.empty());
@@ -234,12 +234,8 @@ TEST_F(ControllerTest, TrayTextsBeyondTheIconsLimitsAreNotShown) {
 }
 
 TEST_F(ControllerTest, CheckedPercentageUsesTheFullByteCountAndIsNotCapped) {
-  controller->params.memToTestMb = 8192;
-  const std::int32_t saved = g_cycleCount;
-  g_cycleCount = 100'000;
   // 100,000 cycles of 2^23 iterations over 8 GiB: the memory 1562.5 times over, x 10.
-  EXPECT_DOUBLE_EQ(controller->CheckedPercent(0x800000), 15625.0);
-  g_cycleCount = saved;
+  EXPECT_DOUBLE_EQ(CheckedPercent(100'000, 0x800000, 8192), 15625.0);
 }
 
 }  // namespace

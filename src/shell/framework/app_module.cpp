@@ -25,7 +25,6 @@ CAppModule::~CAppModule() {
 
 void CAppModule::Init(HINSTANCE instance) {
   m_instance = instance;
-  m_resources = instance;
 }
 
 void CAppModule::Term() {
@@ -35,14 +34,6 @@ void CAppModule::Term() {
 
 HINSTANCE CAppModule::GetModuleInstance() const {
   return m_instance;
-}
-
-HINSTANCE CAppModule::GetResourceInstance() const {
-  return m_resources;
-}
-
-void CAppModule::SetResourceInstance(HINSTANCE resources) {
-  m_resources = resources;
 }
 
 void CAppModule::AddMessageLoop(CMessageLoop* loop) {

@@ -3,11 +3,10 @@
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 
-#include "resources/dialog_init_data.h"
+#include "module/dialog_init_data.h"
+#include "resources/resource_ids.h"
 
 namespace {
-
-constexpr WORD kDialogInitType = 240;
 
 // The list copies the text; resource data is read-only, and is only read.
 bool Add(HWND dialog, WORD control, WORD message, const char* text) {
@@ -27,7 +26,7 @@ bool Add(HWND dialog, WORD control, WORD message, const char* text) {
 
 std::span<const std::uint8_t> DlgInitResource(HINSTANCE resources, int id) {
   const HRSRC found =
-      FindResourceA(resources, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(kDialogInitType));
+      FindResourceA(resources, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(RT_DLGINIT_TYPE));
   if (found == nullptr) return {};
   const HGLOBAL loaded = LoadResource(resources, found);
   const auto* data = static_cast<const std::uint8_t*>(loaded ? LockResource(loaded) : nullptr);

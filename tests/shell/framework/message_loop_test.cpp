@@ -134,15 +134,10 @@ TEST(MessageLoop, IdleRestartsAfterOrdinaryMessagesOnlyAndRunReturnsTheQuitCode)
   DestroyWindow(window);
 }
 
-TEST(AppModule, KeepsOneLoopPerThreadAndTheResourceInstance) {
+TEST(AppModule, KeepsOneLoopPerThreadAndTheInstance) {
   CAppModule module;
   const HINSTANCE program = GetModuleHandleA(nullptr);
   module.Init(program);
-  EXPECT_EQ(module.GetModuleInstance(), program);
-  EXPECT_EQ(module.GetResourceInstance(), program);
-  const HINSTANCE other = GetModuleHandleA("kernel32.dll");
-  module.SetResourceInstance(other);
-  EXPECT_EQ(module.GetResourceInstance(), other);
   EXPECT_EQ(module.GetModuleInstance(), program);
 
   CAppMessageLoop mine, theirs;

@@ -1,8 +1,8 @@
-#include "resources/menu_template.h"
+#include "module/menu_template.h"
 
 #include <algorithm>
 
-#include "resources/resource_walk.h"
+#include "module/resource_walk.h"
 
 namespace {
 

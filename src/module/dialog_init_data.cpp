@@ -1,4 +1,4 @@
-#include "resources/dialog_init_data.h"
+#include "module/dialog_init_data.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 // found template, list entries, menu, string block and icon stay within what was found.
 // Every byte found is read, so under the sanitizers any read past a bound fails the test.
 // Also: the module's own menu, icons and list entries pass their checks, and no copy of
-// them cut short does.
+// them cut short does; and the language module hands each of them out, texts included.
 
-#include "resources/module_resources.h"
+#include "module/module_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "resources/dialog_init_data.h"
-#include "resources/dialog_template.h"
-#include "resources/icon_resource.h"
-#include "resources/menu_template.h"
+#include "diag/text.h"
+#include "module/dialog_init_data.h"
+#include "module/dialog_template.h"
+#include "module/icon_resource.h"
+#include "module/language_module.h"
+#include "module/menu_template.h"
+#include "module/string_block.h"
 #include "resources/resource_ids.h"
-#include "resources/string_block.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -133,6 +136,38 @@ TEST(ModuleResources, OwnMenuIconsAndListEntriesPassTheirChecksAndNoShorterCopyD
       EXPECT_FALSE(IconImageWhole(bytes.first(bytes.size() - 1))) << "image " << image << " cut";
     }
   }
+}
+
+TEST(LanguageModule, HandsOutWhatTheProgramCanUseAndItsTextsBecomeTheProgramsOwn) {
+  const LanguageModule module(ReadModule());
+  for (const std::uint16_t id : {IDD_ABOUT, IDD_MAIN, IDD_COMPACT_MEMORY}) {
+    EXPECT_FALSE(module.DialogTemplate(id).Empty()) << "template " << id;
+  }
+  EXPECT_TRUE(module.DialogTemplate(IDR_TRAY_MENU).Empty()) << "no such template";
+  EXPECT_FALSE(module.TrayMenu(IDR_TRAY_MENU).Empty());
+  EXPECT_FALSE(module.Icon(IDI_BUSY, 32).Empty());
+  const ModuleResources own(ReadModule());
+  const ResourceBytes lists = own.Find(resource_type::kDialogInit, IDD_MAIN);
+  EXPECT_FALSE(module.ListEntries(IDD_MAIN, lists).empty());
+  EXPECT_TRUE(module.ListEntries(IDD_MAIN, lists.first(lists.size() - 8)).empty())
+      << "lists unlike the program's own";
+
+  std::u16string title;
+  ASSERT_TRUE(module.Text(string_id::kTitle, title));
+  EXPECT_EQ(title, u"Sieveline");
+  const LanguageModule renamed([] {
+    std::vector<std::uint8_t> file = ReadModule();
+    // The title's entry in its string block: its length, then its characters.
+    const std::u16string_view entry = u"\u0009Sieveline";
+    const auto* units = reinterpret_cast<const std::uint8_t*>(entry.data());
+    const auto at = std::search(file.begin(), file.end(), units, units + entry.size() * 2);
+    at[2] = 'Z';
+    return file;
+  }());
+  UseLanguageModule(&renamed);
+  EXPECT_EQ(ResolveText(TextId(string_id::kTitle)), "Zieveline");
+  UseLanguageModule(nullptr);
+  EXPECT_EQ(ResolveText(TextId(string_id::kTitle)), "Sieveline");
 }
 
 }  // namespace

@@ -1,22 +1,8 @@
-#include "shell/language_module.h"
+#include "shell/language_choice.h"
 
 #include <cstdio>
-#include <fstream>
-#include <utility>
-#include <vector>
 
 #include "platform/paths.h"
-#include "platform/resource_text.h"
-
-namespace {
-
-// Language modules hold texts, a few templates and icons: some tens of kilobytes. A file
-// far beyond that is not one, and is not read into memory.
-constexpr std::streamoff kLargestModule = 16 << 20;
-
-const ModuleResources* g_languageResources = nullptr;
-
-}  // namespace
 
 void ReadLanguageId(const char* keyPath, std::uint32_t& languageId) {
   HKEY key = nullptr;
@@ -52,25 +38,4 @@ std::string ProgramFolder() {
   const std::size_t separator = path.find_last_of("\\/");
   if (separator == std::string::npos) return {};
   return path.substr(0, separator + 1);
-}
-
-std::unique_ptr<ModuleResources> LoadLanguageModule(const std::string& path) {
-  // The program's folder may have any name: the path is UTF-8, opened by its wide name.
-  std::ifstream file(platform::FilePath(path), std::ios::binary | std::ios::ate);
-  if (!file) return nullptr;
-  const std::streamoff size = file.tellg();
-  if (size <= 0 || size > kLargestModule) return nullptr;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
-  return std::make_unique<ModuleResources>(std::move(bytes));
-}
-
-const ModuleResources* LanguageResources() {
-  return g_languageResources;
-}
-
-void UseLanguageResources(const ModuleResources* module) {
-  g_languageResources = module;
-  platform::SetResourceModule(module);
 }

@@ -1,9 +1,9 @@
-#include "resources/icon_resource.h"
+#include "module/icon_resource.h"
 
 #include <cstddef>
 #include <cstdlib>
 
-#include "resources/resource_walk.h"
+#include "module/resource_walk.h"
 
 namespace {
 

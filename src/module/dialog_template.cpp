@@ -1,9 +1,9 @@
-#include "resources/dialog_template.h"
+#include "module/dialog_template.h"
 
 #include <iterator>
 #include <utility>
 
-#include "resources/resource_walk.h"
+#include "module/resource_walk.h"
 
 namespace {
 

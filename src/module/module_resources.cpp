@@ -1,4 +1,4 @@
-#include "resources/module_resources.h"
+#include "module/module_resources.h"
 
 #include <utility>
 

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "resources/resource_ids.h"
+
 using ResourceBytes = std::span<const std::uint8_t>;
 
 // The resource types the program takes from a module, by their numbers.
@@ -21,7 +23,7 @@ inline constexpr std::uint16_t kMenu = 4;
 inline constexpr std::uint16_t kDialog = 5;
 inline constexpr std::uint16_t kString = 6;
 inline constexpr std::uint16_t kIconGroup = 14;
-inline constexpr std::uint16_t kDialogInit = 240;
+inline constexpr std::uint16_t kDialogInit = RT_DLGINIT_TYPE;
 }  // namespace resource_type
 
 class ModuleResources {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/dialog_needs.h"
-#include "resources/dialog_template.h"
+#include "module/dialog_needs.h"
+#include "module/dialog_template.h"
 #include "resources/resource_ids.h"
 
 namespace {

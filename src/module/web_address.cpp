@@ -1,4 +1,4 @@
-#include "resources/web_address.h"
+#include "module/web_address.h"
 
 #include <algorithm>
 #include <cctype>

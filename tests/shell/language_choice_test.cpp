@@ -1,13 +1,13 @@
 // How the program picks its language module: the registry value, the file name rule, data
 // only loading from a given path, and the folder it makes current.
 
-#include "shell/language_module.h"
+#include "shell/language_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "resources/string_block.h"
+#include "module/language_module.h"
 #include "shell/exe_module_impl.h"
 #include "support/temp_folder.h"
 
@@ -60,13 +60,12 @@ TEST(LanguageModule, NamedForTheLanguageAndReadAsDataFromItsPath) {
   EXPECT_EQ(LanguageModuleName("", 66561), "kt66561.dll");
 
   test_support::TempFolder folder;
-  EXPECT_EQ(LoadLanguageModule(folder.File("kt1049.dll")), nullptr);
+  EXPECT_EQ(LanguageModule::Read(folder.File("kt1049.dll")), nullptr);
   std::filesystem::copy_file(SIEVELINE_ENGLISH_MODULE, folder.File("kt1049.dll"));
-  const std::unique_ptr<ModuleResources> module = LoadLanguageModule(folder.File("kt1049.dll"));
+  const std::unique_ptr<LanguageModule> module = LanguageModule::Read(folder.File("kt1049.dll"));
   ASSERT_NE(module, nullptr);
   std::u16string title;
-  EXPECT_TRUE(ReadStringBlockEntry(module->Find(resource_type::kString, StringBlockId(3003)),
-                                   3003 % kStringsPerBlock, title));
+  EXPECT_TRUE(module->Text(3003, title));
   EXPECT_EQ(title, u"Sieveline");
 }
 

@@ -1,4 +1,4 @@
-#include "resources/dialog_needs.h"
+#include "module/dialog_needs.h"
 
 #include <algorithm>
 #include <cctype>
