@@ -102,7 +102,7 @@ class ConsoleRun {
   bool WriteFirstJson(Clock::time_point now) {
     return !m_json || m_json->WriteOrReport(Json(), now);
   }
-  void Start(std::uint32_t availableMb);
+  void Start(std::uint32_t availableMb, const ProcessorTopology& topology);
   // Drains the records and checks the limits until the run must stop; the status line
   // follows the clock. Returns the reason to stop.
   std::uint16_t PollUntilStop(Clock::time_point started);
@@ -144,8 +144,10 @@ class ConsoleRun {
   std::vector<std::string> m_lines;
 };
 
-// Starts the workers at the process priority asked for, and writes the log's start entry.
-void ConsoleRun::Start(std::uint32_t availableMb) {
+// Starts the workers on the processors chosen, at the process priority asked for, and writes the
+// log's start entry.
+void ConsoleRun::Start(std::uint32_t availableMb, const ProcessorTopology& topology) {
+  m_run.ChooseProcessors(topology, m_options.cpus);
   m_run.StartWorkers(static_cast<std::int32_t>(m_options.methodIndex), m_options.threads,
                      m_options.memoryMb, m_options.delayMs, m_options.highMemory,
                      m_options.logPath);
@@ -280,16 +282,17 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
 
 }  // namespace
 
-int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
+int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
                  const HardwareWatchFactory& watchHardware) {
   if (!CreateLogFile(options)) return kExitFailure;
+  const std::uint32_t availableMb = limits.availableMb;
   ConsoleRun run(options, availableMb, version, watchHardware);
   const auto started = std::chrono::steady_clock::now();
   if (!run.WriteFirstJson(started)) return kExitFailure;
 
   platform::InstallConsoleStopHandler();
   g_pageChoice = options.largePages ? PageChoice::Faster : PageChoice::Normal;
-  run.Start(availableMb);
+  run.Start(availableMb, limits.topology);
   const std::uint16_t reason = run.PollUntilStop(started);
   run.Finish(reason);
   const int exitCode = run.ReportResult(reason);

@@ -18,6 +18,9 @@
 #include <cstdint>
 
 #include "platform/hresult.h"
+#include "topology/processor_topology.h"
+
+class ProcessorPlan;
 
 // Which buffer held the wrong word of a mismatch, as far as the worker can tell.
 enum class MemTestBuffer : std::uint8_t {
@@ -39,6 +42,13 @@ struct MemTestError {
   MemTestBuffer suspect = MemTestBuffer::Unknown;
   // The worker's number in its run, from 0; set by the run as it drains the record.
   std::uint32_t worker = 0;
+  // The processor the worker was kept on when it found the mismatch; only when `located`
+  // (a worker without a seat, or one the system would not keep there, is not).
+  bool located = false;
+  LogicalProcessor processor{};
+  // How often the worker had moved to a processor by then: records of one stay on the
+  // processor share a number.
+  std::uint32_t stay = 0;
 };
 
 // The bytes of a share that each word of buffer A takes with its mirror in B: the
@@ -77,6 +87,10 @@ class IMemTest {
   // for every worker of the process. E_FAIL when no thread could be created; release the
   // worker then.
   virtual HRESULT Start(std::uint64_t memoryBytes, std::uint32_t delayMs, bool highMemory) = 0;
+  // Seats the worker on `plan` as worker number `seat`, before Start: its thread then runs
+  // on one processor at a time, as the plan says. The plan must outlive the worker.
+  // Without a seat, the worker runs wherever the system puts it.
+  virtual void Place(const ProcessorPlan& plan, std::uint32_t seat) = 0;
   // Moves the oldest queued record to `error`; false, with `error` untouched, when none.
   virtual bool GetNextError(MemTestError& error) = 0;
   // Stops the thread (a running cycle ends within one iteration, a pause at once),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/processor_topology.h"
+
 namespace {
 
 constexpr std::uint64_t kFillValue = 0x55;
@@ -62,8 +64,22 @@ HRESULT IMemTestImpl::Start(std::uint64_t memoryBytes, std::uint32_t delayMs, bo
   return S_OK;
 }
 
+void IMemTestImpl::Place(const ProcessorPlan& plan, std::uint32_t seat) {
+  m_plan = &plan;
+  m_seat = seat;
+}
+
+void IMemTestImpl::MoveTo(std::uint64_t step) {
+  const LogicalProcessor* const processor = m_plan->At(m_seat, step);
+  if (processor == nullptr || processor == m_processor) return;
+  m_processor = platform::PinCurrentThread(processor->cpu) ? processor : nullptr;
+  ++m_stays;
+}
+
 void IMemTestImpl::WorkerThreadProc(void* argument) {
   auto& worker = *static_cast<IMemTestImpl*>(argument);
+  // On its own processor before its memory is touched, so that the pages come from there.
+  if (worker.m_plan) worker.MoveTo(worker.m_plan->StepAt(ProcessorPlan::Clock::now()));
   HRESULT result;
   try {
     result = worker.Prepare();
@@ -85,7 +101,9 @@ void IMemTestImpl::WorkerThreadProc(void* argument) {
 
 void IMemTestImpl::RunCycles() {
   for (;;) {
+    const std::uint64_t ended = m_cyclesEnded;
     RunCycle();
+    if (m_plan && m_cyclesEnded != ended) m_plan->CountCycle(m_seat, m_processor);
     if (m_cycleHook) m_cycleHook(m_cycleHookContext, m_bufferA, m_bufferB, m_wordsA);
     // The pause is cut short by Release, so even the longest one never holds up a stop.
     const std::uint32_t delay = g_cycleDelayMs.load(std::memory_order_relaxed);
@@ -115,7 +133,12 @@ void IMemTestImpl::RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t writt
                reinterpret_cast<std::uintptr_t>(b + i), suspect});
 }
 
-void IMemTestImpl::QueueRecord(const MemTestError& error) {
+void IMemTestImpl::QueueRecord(MemTestError error) {
+  if (m_processor) {
+    error.located = true;
+    error.processor = *m_processor;
+  }
+  error.stay = m_stays;
   std::lock_guard lock(g_errorLock);
   // Without memory for the record it is lost, but counted, and its bits still mark
   // every later value.

@@ -15,6 +15,7 @@
 #include "platform/stop_signal.h"
 #include "platform/thread.h"
 #include "random/random.h"
+#include "topology/placement.h"
 
 // Aligned to a cache line: the method's position is written on every iteration, and
 // the controller makes the workers one right after the other.
@@ -22,6 +23,7 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
  public:
   HRESULT AllocateBuffers() override;
   HRESULT Start(std::uint64_t memoryBytes, std::uint32_t delayMs, bool highMemory) override;
+  void Place(const ProcessorPlan& plan, std::uint32_t seat) override;
   bool GetNextError(MemTestError& error) override;
   void Release() override;
   MemTestStatus GetStatus() const override;
@@ -60,7 +62,13 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
       iteration();
       ++done;
     }
-    if (done != 0) g_cycleCount.fetch_add(1, std::memory_order_relaxed);
+    if (done != 0) CountCycle();
+  }
+
+  // One more cycle ended, by all workers together and by this one.
+  void CountCycle() {
+    g_cycleCount.fetch_add(1, std::memory_order_relaxed);
+    ++m_cyclesEnded;
   }
 
   // Checks word i of buffer a (m_bufferA) against its mirror in b (m_bufferB), writes
@@ -99,7 +107,9 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
  private:
   static void WorkerThreadProc(void* worker);
   void RunCycles();
-  void QueueRecord(const MemTestError& error);
+  void QueueRecord(MemTestError error);
+  // Keeps the thread on the processor of its seat at `step`; the records say where.
+  void MoveTo(std::uint64_t step);
 
   platform::StopSignal m_stop;
   ErrorQueue m_errors;  // guarded by g_errorLock
@@ -110,4 +120,10 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   CycleHook m_cycleHook = nullptr;
   void* m_cycleHookContext = nullptr;
   MemTestPages m_pages;  // written once the buffers are filled
+  // The seat: set before Start, then the thread's own.
+  const ProcessorPlan* m_plan = nullptr;
+  std::uint32_t m_seat = 0;
+  const LogicalProcessor* m_processor = nullptr;  // where the thread is kept; null: anywhere
+  std::uint32_t m_stays = 0;                      // moves so far
+  std::uint64_t m_cyclesEnded = 0;                // by this worker
 };

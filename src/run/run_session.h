@@ -15,6 +15,7 @@
 #include "engine/mem_test.h"
 #include "platform/local_time.h"
 #include "run/run_log.h"
+#include "topology/placement.h"
 
 // Why a run ends; the reason travels in the high 16 bits of the panel's ID_TEST_END
 // command word.
@@ -51,8 +52,13 @@ class RunSession {
   RunSession& operator=(const RunSession&) = delete;
   ~RunSession() { ReleaseWorkers(); }
 
+  // The processors the runs place their workers on: `cpus` of `topology`, all allowed
+  // ones when empty. Without it, each run reads the system's topology and takes all.
+  void ChooseProcessors(ProcessorTopology topology, std::vector<std::uint32_t> cpus);
+
   // Resets the counters and g_cycleCount, and starts `threads` workers of `method` on an
-  // equal share of `amountMb` each. The log is written to `logPath`; empty is no log.
+  // equal share of `amountMb` each, seated on the processors (see topology/placement.h).
+  // The log is written to `logPath`; empty is no log.
   // Returns the number of workers started.
   std::uint32_t StartWorkers(std::int32_t method, std::uint32_t threads, std::uint32_t amountMb,
                              std::uint32_t delayMs, bool highMemory, std::string logPath);
@@ -88,6 +94,8 @@ class RunSession {
   std::uint32_t workersTesting() const { return workersStarted() - m_workersFailed; }
   std::uint32_t errorsFound() const { return m_errorsFound; }
   const std::string& logPath() const { return m_logPath; }
+  // Where this run's workers run and ran; null before the first run.
+  const ProcessorPlan* plan() const { return m_plan.get(); }
   // Whether an entry of this run's log could not be written whole.
   bool logIncomplete() const { return m_logIncomplete; }
 
@@ -112,5 +120,9 @@ class RunSession {
   std::uint32_t m_threadsAsked = 0;
   std::uint32_t m_workersFailed = 0;
   std::uint32_t m_errorsFound = 0;
+  bool m_processorsChosen = false;
+  ProcessorTopology m_topology;
+  std::vector<std::uint32_t> m_cpus;
+  std::unique_ptr<ProcessorPlan> m_plan;  // outlives the workers seated on it
   std::vector<Worker> m_workers;
 };

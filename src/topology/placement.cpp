@@ -113,7 +113,7 @@ const LogicalProcessor* ProcessorPlan::At(std::uint32_t worker, std::uint64_t st
   return &m_order[ring[(seat.position + step) % ring.size()]];
 }
 
-void ProcessorPlan::CountCycle(std::uint32_t worker, const LogicalProcessor* processor) {
+void ProcessorPlan::CountCycle(std::uint32_t worker, const LogicalProcessor* processor) const {
   if (processor == nullptr || worker >= m_workers) return;
   const std::size_t index = static_cast<std::size_t>(processor - m_order.data());
   m_cycles[worker * m_order.size() + index].fetch_add(1, std::memory_order_relaxed);

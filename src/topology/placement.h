@@ -58,7 +58,7 @@ class ProcessorPlan {
   const LogicalProcessor* At(std::uint32_t worker, std::uint64_t step) const;
 
   // Counts one cycle that `worker` ended on `processor` (one of processors()).
-  void CountCycle(std::uint32_t worker, const LogicalProcessor* processor);
+  void CountCycle(std::uint32_t worker, const LogicalProcessor* processor) const;
   // The cycles `worker` ended on processors()[index].
   std::uint64_t Cycles(std::uint32_t worker, std::size_t index) const;
 

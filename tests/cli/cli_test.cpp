@@ -154,6 +154,8 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
       {"--method", "sweep"},
       {"--threads", "0"},
       {"--threads", "100000"},
+      {"--cpus", "65000"},
+      {"--cpus", "2-1"},
       {"--priority", "idle"},
       {"--delay", "-1"},
       {"--errors-limit", "4294967296"},
