@@ -120,6 +120,9 @@ class ConsoleRun {
   }
   // The report's figures of the run so far, read while its workers are still there.
   void ReadFigures();
+  // The cycles on each processor, from the run's plan.
+  void ReadProcessorCycles();
+  void CountProcessorError(const MemTestError& error);
   // Reports on standard error, once, that the log misses an entry; the run goes on.
   void ReportLogFailure();
   // Drains the records and takes the system's reports; the log holds the records, then
@@ -151,6 +154,7 @@ void ConsoleRun::Start(std::uint32_t availableMb, const ProcessorTopology& topol
   m_run.StartWorkers(static_cast<std::int32_t>(m_options.methodIndex), m_options.threads,
                      m_options.memoryMb, m_options.delayMs, m_options.highMemory,
                      m_options.logPath);
+  ReadProcessorCycles();
   if (m_options.priorityIndex != 0 && !platform::SetProcessPriority(m_options.priorityIndex)) {
     std::fprintf(stderr, "sieveline-cli: --priority: the system refused '%s'; running as it was\n",
                  PriorityName(m_options.priorityIndex));
@@ -182,12 +186,36 @@ void ConsoleRun::ReadFigures() {
   m_report.errorsFound = m_run.errorsFound();
   m_report.failMask = g_failMask;
   m_report.lostRecords = g_lostErrorRecords;
+  ReadProcessorCycles();
+}
+
+void ConsoleRun::ReadProcessorCycles() {
+  const ProcessorPlan* plan = m_run.plan();
+  if (plan == nullptr) return;
+  const std::vector<LogicalProcessor>& processors = plan->processors();
+  m_report.processors.resize(processors.size());
+  for (std::size_t i = 0; i < processors.size(); ++i) {
+    ProcessorFigures& figures = m_report.processors[i];
+    figures.processor = processors[i];
+    figures.cycles = 0;
+    for (std::uint32_t worker = 0; worker < plan->workers(); ++worker) {
+      figures.cycles += plan->Cycles(worker, i);
+    }
+  }
+}
+
+void ConsoleRun::CountProcessorError(const MemTestError& error) {
+  if (!error.located) return;
+  for (ProcessorFigures& figures : m_report.processors) {
+    if (figures.processor.cpu == error.processor.cpu) ++figures.errors;
+  }
 }
 
 void ConsoleRun::DrainErrors(Clock::time_point now) {
   m_run.DrainErrors(m_options.memoryMb, [this](std::uint32_t number, const MemTestError& error) {
     const LocatedError located = Locate(error, m_physical);
     m_report.diagnosis.Add(located);
+    CountProcessorError(error);
     if (m_report.records.size() < kMaxRecords) m_report.records.push_back(located);
     if (!m_options.quiet) m_lines.push_back(ErrorLine(number, located));
   });

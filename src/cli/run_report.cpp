@@ -116,6 +116,26 @@ std::string DimmsText(const HardwareTally& hardware) {
   return text;
 }
 
+// The processor's members of a record or of the processors' list.
+void AddProcessor(JsonObject& object, const LogicalProcessor& processor) {
+  object.Add("cpu", processor.cpu)
+      .Add("core", processor.core)
+      .Add("package", processor.package)
+      .Add("node", processor.node);
+  if (processor.type != CoreType::Unknown) object.Add("coreType", CoreTypeName(processor.type));
+}
+
+std::string ProcessorsJson(const std::vector<ProcessorFigures>& processors) {
+  std::string list = "[";
+  for (const ProcessorFigures& figures : processors) {
+    if (list.size() > 1) list += ",";
+    JsonObject object;
+    AddProcessor(object, figures.processor);
+    list += object.Add("cycles", figures.cycles).Add("errors", figures.errors).Text();
+  }
+  return list + "]";
+}
+
 }  // namespace
 
 Verdict RunVerdict(const RunReport& report) {
@@ -158,6 +178,7 @@ std::string ErrorLine(std::uint32_t number, const LocatedError& record) {
              error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
   if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
   if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
+  if (error.located) line += ", cpu " + std::to_string(error.processor.cpu);
   return line;
 }
 
@@ -181,6 +202,7 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
         .Add("buffer", BufferName(record.suspect));
     if (located.physicalA) object.Add("physicalA", HexAddress(*located.physicalA));
     if (located.physicalB) object.Add("physicalB", HexAddress(*located.physicalB));
+    if (record.located) AddProcessor(object, record.processor);
     records += object.Text();
   }
   records += "]";
@@ -215,6 +237,7 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
              .AddRaw("errors", records)
              .AddRaw("diagnosis", DiagnosisJson(report))
              .AddRaw("hardwareErrors", HardwareJson(report.hardware))
+             .AddRaw("processors", ProcessorsJson(report.processors))
              .Text() +
          "\n";
 }

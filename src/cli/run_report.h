@@ -12,6 +12,14 @@
 #include "engine/mem_test.h"
 #include "platform/local_time.h"
 
+// What one processor of the run did: the cycles its workers ended on it and the errors
+// they found there.
+struct ProcessorFigures {
+  LogicalProcessor processor;
+  std::uint64_t cycles = 0;
+  std::uint64_t errors = 0;
+};
+
 struct RunReport {
   std::uint32_t availableMb = 0;
   platform::LocalTime start{};
@@ -34,6 +42,8 @@ struct RunReport {
   ErrorDiagnosis diagnosis;
   // What the system itself reported during the run.
   HardwareTally hardware;
+  // The run's processors in placement order.
+  std::vector<ProcessorFigures> processors;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the

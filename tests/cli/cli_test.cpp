@@ -281,7 +281,15 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
   // With 16 MB, every cycle goes through the memory once: 10 per cycle.
   const std::string checked = std::to_string(std::stoi(cycles) * 10);
   std::string escapedLog = std::regex_replace(LogPath(), std::regex(R"(["\\])"), "\\$&");
-  EXPECT_EQ(WithoutTimes(json),
+  // Each processor's cycles, as many as the run's give or take one still ending.
+  std::int64_t onProcessors = 0;
+  const std::regex processor(R"("cycles":(\d+),"errors":0\})");
+  for (std::sregex_iterator it(json.begin(), json.end(), processor), end; it != end; ++it) {
+    onProcessors += std::stoll((*it)[1]);
+  }
+  EXPECT_LE(std::abs(onProcessors - std::stoll(cycles)), 1) << json;
+  EXPECT_EQ(std::regex_replace(WithoutTimes(json), std::regex(R"("processors":\[[^\]]+\])"),
+                               "\"processors\":P"),
             "{\"version\":\"" SIEVELINE_VERSION "\",\"memoryMb\":16,\"availableMb\":" + available +
                 ",\"method\":\"shuffling\",\"threads\":1,\"priority\":\"normal\","
                 "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":90,"
@@ -294,7 +302,8 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
                 "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[],"
                 "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
-                "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{}},\"hardwareErrors\":H}\n");
+                "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{}},\"hardwareErrors\":H,"
+                "\"processors\":P}\n");
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
                 "\nChecked: " + checked + "%\nS\n");
@@ -465,7 +474,8 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
   const std::regex record("\"errors\":\\[\\{\"first\":\"" + first + "\",\"second\":\"" + second +
                           "\",\"xor\":\"" + xorText + "\",\"worker\":0,\"offset\":\"" + offset +
                           "\",\"buffer\":\"\\?\",\"physicalA\":\"(0x[0-9a-f]+)\","
-                          "\"physicalB\":\"(0x[0-9a-f]+)\"\\}\\]");
+                          "\"physicalB\":\"(0x[0-9a-f]+)\",\"cpu\":(\\d+),\"core\":\\d+,"
+                          "\"package\":\\d+,\"node\":\\d+\\}\\]");
   std::smatch located;
   ASSERT_TRUE(std::regex_search(run.json, located, record)) << run.json;
   EXPECT_EQ(located[inB ? 2 : 1], HexText(word.physical)) << run.json;
@@ -504,6 +514,7 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                          first + ", B " + second + ", suspect ?, physical A "),
             std::string::npos)
       << run.err;
+  EXPECT_NE(run.err.find(", cpu " + located[3].str() + "\n"), std::string::npos) << run.err;
 
   // The panel's log, untouched by the diagnosis.
   const std::regex logged(
