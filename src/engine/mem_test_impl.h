@@ -108,7 +108,8 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   static void WorkerThreadProc(void* worker);
   void RunCycles();
   void QueueRecord(MemTestError error);
-  // Keeps the thread on the processor of its seat at `step`; the records say where.
+  // Keeps the thread on the processor of its seat at `step` (at the start, and at the
+  // end of every cycle: once a step, see topology/placement.h); the records say where.
   void MoveTo(std::uint64_t step);
 
   platform::StopSignal m_stop;
