@@ -199,7 +199,9 @@ void ConsoleRun::ReadProcessorCycles() {
     figures.processor = processors[i];
     figures.cycles = 0;
     for (std::uint32_t worker = 0; worker < plan->workers(); ++worker) {
-      figures.cycles += plan->Cycles(worker, i);
+      const std::uint64_t cycles = plan->Cycles(worker, i);
+      figures.cycles += cycles;
+      m_report.bound.SetCycles(worker, processors[i], cycles);
     }
   }
 }
@@ -215,6 +217,7 @@ void ConsoleRun::DrainErrors(Clock::time_point now) {
   m_run.DrainErrors(m_options.memoryMb, [this](std::uint32_t number, const MemTestError& error) {
     const LocatedError located = Locate(error, m_physical);
     m_report.diagnosis.Add(located);
+    m_report.bound.Add(error);
     CountProcessorError(error);
     if (m_report.records.size() < kMaxRecords) m_report.records.push_back(located);
     if (!m_options.quiet) m_lines.push_back(ErrorLine(number, located));

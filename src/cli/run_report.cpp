@@ -67,7 +67,14 @@ std::string DiagnosisJson(const RunReport& report) {
         .Add("memmap", diagnosis.MemmapParameters())
         .Add("badram", diagnosis.BadRamList());
   }
-  return object.Text();
+  const BoundDiagnosis& bound = report.bound;
+  object.Add("boundTo", BoundName(bound.bound()));
+  if (bound.bound() == Bound::Core) {
+    object.Add("processor", bound.processor().cpu).Add("core", bound.processor().core);
+  }
+  return object.Add("processorsWithErrors", bound.processors())
+      .Add("coresWithErrors", bound.cores())
+      .Text();
 }
 
 std::string HardwareJson(const HardwareTally& hardware) {
@@ -136,6 +143,30 @@ std::string ProcessorsJson(const std::vector<ProcessorFigures>& processors) {
   return list + "]";
 }
 
+// The line that says where the errors lie, and the advice that goes with it.
+std::string BoundText(const BoundDiagnosis& bound) {
+  switch (bound.bound()) {
+    case Bound::Core:
+      return "Bound to: core (processor " + std::to_string(bound.processor().cpu) + ", core " +
+             std::to_string(bound.processor().core) +
+             "): the errors follow it from buffer to buffer and stop when it leaves them\n"
+             "A failing processor core, not the memory: undo any overclock or undervolt of the "
+             "processor, run its maker's stress test, and replace it if the errors stay.\n";
+    case Bound::Memory:
+      return "Bound to: memory: the same words fail whichever processor tests them\n"
+             "The memory, not the processor: the verdict above tells what to do with the "
+             "module.\n";
+    case Bound::None:
+    case Bound::Undecided:
+      break;
+  }
+  return "Bound to: undecided (errors on " + std::to_string(bound.processors()) +
+         " processor(s) of " + std::to_string(bound.cores()) +
+         " core(s))\n"
+         "The errors do not yet tell a core from the memory: test longer, and on two or more "
+         "processors (--threads, --cpus).\n";
+}
+
 }  // namespace
 
 Verdict RunVerdict(const RunReport& report) {
@@ -160,13 +191,16 @@ std::string SummaryText(const RunReport& report) {
     if (!dimms.empty()) text += "Named: " + dimms + "\n";
     return text;
   }
+  // A core's errors are not the module's: no advice for it, and no pages to give up.
+  const bool core = report.bound.bound() == Bound::Core;
   text += std::string("Verdict: ") + VerdictName(diagnosis.verdict()) +
           " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
-  text += std::string(VerdictAdvice(diagnosis.verdict())) + "\n";
+  if (!core) text += std::string(VerdictAdvice(diagnosis.verdict())) + "\n";
+  text += BoundText(report.bound);
   text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
   text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
   const std::string memmap = diagnosis.MemmapParameters();
-  if (!memmap.empty()) text += "Exclude with: " + memmap + "\n";
+  if (!memmap.empty() && !core) text += "Exclude with: " + memmap + "\n";
   return text;
 }
 

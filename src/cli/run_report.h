@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bound_diagnosis.h"
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
 #include "cli/hardware_tally.h"
@@ -40,6 +41,7 @@ struct RunReport {
   std::vector<LocatedError> records;
   // Of every record found.
   ErrorDiagnosis diagnosis;
+  BoundDiagnosis bound;
   // What the system itself reported during the run.
   HardwareTally hardware;
   // The run's processors in placement order.
@@ -54,9 +56,10 @@ inline constexpr std::size_t kMaxRecords = 1000;
 
 // The summary printed at the end, as the panel's closing balloon words it, and the line of
 // the errors the system reported (or why it could not tell). When errors were found,
-// followed by the diagnosis: verdict, advice, failing bits and byte lanes, and the kernel
-// parameters that exclude the failing pages when they are known; with the verdict
-// corrected, the DIMMs the system named.
+// followed by the diagnosis: verdict, advice, whether the errors follow a processor or
+// stay with the memory (and what to do then), failing bits and byte lanes, and the kernel
+// parameters that exclude the failing pages when they are known and the errors are not a
+// core's; with the verdict corrected, the DIMMs the system named.
 std::string SummaryText(const RunReport& report);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two
