@@ -180,6 +180,7 @@ void ConsoleRun::ReadFigures() {
   m_report.workersAsked = m_run.threadsAsked();
   m_report.workersStarted = m_run.workersTesting();
   const MemTestPages pages = m_run.TestMemoryPages();
+  m_report.workerPages = m_run.WorkerPages();
   m_report.askedLargePages = pages.askedLargeBytes != 0;
   m_report.largePagesMb = (pages.largeBytes + (1 << 19)) >> 20;
   m_report.lockedMb = (pages.lockedBytes + (1 << 19)) >> 20;

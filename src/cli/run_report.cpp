@@ -167,6 +167,21 @@ std::string BoundText(const BoundDiagnosis& bound) {
          "processors (--threads, --cpus).\n";
 }
 
+// Each worker's node and the share of its pages there, for the workers that asked for one.
+std::string WorkersJson(const std::vector<MemTestPages>& workers) {
+  std::string list = "[";
+  for (std::size_t worker = 0; worker < workers.size(); ++worker) {
+    const MemTestPages& pages = workers[worker];
+    if (!pages.nodeAsked) continue;
+    if (list.size() > 1) list += ",";
+    JsonObject object;
+    object.Add("worker", std::uint64_t{worker}).Add("node", pages.node);
+    if (pages.shareOnNode >= 0) object.AddFixed("pagesOnNodePercent", 100 * pages.shareOnNode);
+    list += object.Text();
+  }
+  return list + "]";
+}
+
 }  // namespace
 
 Verdict RunVerdict(const RunReport& report) {
@@ -272,6 +287,7 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
              .AddRaw("diagnosis", DiagnosisJson(report))
              .AddRaw("hardwareErrors", HardwareJson(report.hardware))
              .AddRaw("processors", ProcessorsJson(report.processors))
+             .AddRaw("workers", WorkersJson(report.workerPages))
              .Text() +
          "\n";
 }

@@ -46,6 +46,8 @@ struct RunReport {
   HardwareTally hardware;
   // The run's processors in placement order.
   std::vector<ProcessorFigures> processors;
+  // Each worker's pages, in the order started.
+  std::vector<MemTestPages> workerPages;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the

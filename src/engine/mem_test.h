@@ -69,6 +69,10 @@ struct MemTestPages {
   std::uint64_t askedLargeBytes = 0;  // asked for on large pages
   std::uint64_t largeBytes = 0;       // on large pages
   std::uint64_t lockedBytes = 0;      // locked in RAM
+  // The memory node they were asked for on: that of the worker's processor, when seated.
+  bool nodeAsked = false;
+  std::uint32_t node = 0;
+  double shareOnNode = -1;  // of their pages found on it, 0 to 1; negative: unknown
 };
 
 struct MemTestStatus {

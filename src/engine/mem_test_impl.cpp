@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/memory_node.h"
 #include "platform/processor_topology.h"
 
 namespace {
@@ -47,6 +48,15 @@ HRESULT IMemTestImpl::AllocateBuffers() {
   const platform::PageBacking b = platform::MeasurePages(m_bufferB, bytes);
   const std::uint64_t asked = kind == platform::PageKind::Large ? 2 * bytes : 0;
   m_pages = {asked, a.largeBytes + b.largeBytes, a.lockedBytes + b.lockedBytes};
+  if (m_processor) {
+    // Both buffers are as large: the share of both is the mean of theirs.
+    const std::uint32_t node = m_processor->node;
+    const double shareA = platform::ShareOnNode(m_bufferA, bytes, node);
+    const double shareB = platform::ShareOnNode(m_bufferB, bytes, node);
+    m_pages.nodeAsked = true;
+    m_pages.node = node;
+    m_pages.shareOnNode = shareA < 0 || shareB < 0 ? -1 : (shareA + shareB) / 2;
+  }
   return S_OK;
 }
 
@@ -78,8 +88,11 @@ void IMemTestImpl::MoveTo(std::uint64_t step) {
 
 void IMemTestImpl::WorkerThreadProc(void* argument) {
   auto& worker = *static_cast<IMemTestImpl*>(argument);
-  // On its own processor before its memory is touched, so that the pages come from there.
+  // On its own processor, and its memory asked for on that processor's node, before the
+  // memory is allocated or touched. Later moves stay on the node, and the pages where
+  // they are.
   if (worker.m_plan) worker.MoveTo(worker.m_plan->StepAt(ProcessorPlan::Clock::now()));
+  if (worker.m_processor) platform::PreferMemoryNode(worker.m_processor->node);
   HRESULT result;
   try {
     result = worker.Prepare();

@@ -140,6 +140,12 @@ MemTestPages RunSession::TestMemoryPages() const {
   return sum;
 }
 
+std::vector<MemTestPages> RunSession::WorkerPages() const {
+  std::vector<MemTestPages> pages;
+  for (const Worker& worker : m_workers) pages.push_back(worker->GetStatus().pages);
+  return pages;
+}
+
 void RunSession::ReleaseWorkers() {
   while (!m_workers.empty()) m_workers.pop_back();
   m_workers.shrink_to_fit();

@@ -82,6 +82,8 @@ class RunSession {
 
   // How the buffers of the workers that have filled them are backed, all together.
   MemTestPages TestMemoryPages() const;
+  // The same for each worker, in the order started: none for one that has not filled them.
+  std::vector<MemTestPages> WorkerPages() const;
 
   // Stops and frees the workers, last to first. Records still queued are lost.
   void ReleaseWorkers();

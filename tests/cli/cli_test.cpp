@@ -290,8 +290,12 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
     onProcessors += std::stoll((*it)[1]);
   }
   EXPECT_LE(std::abs(onProcessors - std::stoll(cycles)), 1) << json;
-  EXPECT_EQ(std::regex_replace(WithoutTimes(json), std::regex(R"("processors":\[[^\]]+\])"),
-                               "\"processors\":P"),
+  // The worker's pages on its processor's node.
+  const std::regex onNode(
+      R"("workers":\[\{"worker":0,"node":\d+,"pagesOnNodePercent":(99\.\d|100\.0)\}\])");
+  EXPECT_TRUE(std::regex_search(json, onNode)) << json;
+  EXPECT_EQ(std::regex_replace(std::regex_replace(WithoutTimes(json), onNode, "\"workers\":W"),
+                               std::regex(R"("processors":\[[^\]]+\])"), "\"processors\":P"),
             "{\"version\":\"" SIEVELINE_VERSION "\",\"memoryMb\":16,\"availableMb\":" + available +
                 ",\"method\":\"shuffling\",\"threads\":1,\"priority\":\"normal\","
                 "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":90,"
@@ -306,7 +310,7 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
                 "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{},\"boundTo\":\"none\","
                 "\"processorsWithErrors\":0,\"coresWithErrors\":0},\"hardwareErrors\":H,"
-                "\"processors\":P}\n");
+                "\"processors\":P,\"workers\":W}\n");
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
                 "\nChecked: " + checked + "%\nS\n");
