@@ -743,7 +743,8 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
         EXPECT_NE(result.find("\"boundTo\":\"core\",\"processor\":1,\"core\":"), std::string::npos)
             << result;
         EXPECT_EQ(Count(result, std::regex("\"cpu\":1,[^}]*\\}")), kChanges + 1u) << result;
-        EXPECT_NE(result.find("\"errors\":" + std::to_string(kChanges) + "}]}"), std::string::npos)
+        EXPECT_TRUE(std::regex_search(
+            result, std::regex(R"("cpu":1,[^}]*"errors":)" + std::to_string(kChanges) + "\\}")))
             << result;
         EXPECT_NE(companion.Out().find("Bound to: core (processor 1, core "), std::string::npos)
             << companion.Out();
