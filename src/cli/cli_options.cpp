@@ -209,10 +209,6 @@ std::string SharedOutputFault(const CliOptions& options) {
   if (SameFile(options.logPath, options.jsonPath)) {
     return "--log and --json name the same file '" + options.jsonPath + "'";
   }
-  if (SameFile(options.logPath, options.jsonPath + ".tmp")) {
-    return "--log names '" + options.logPath + "', which --json writes through on its way to '" +
-           options.jsonPath + "'";
-  }
   return {};
 }
 

@@ -36,8 +36,8 @@ struct CliLimits {
 
 // Parses `args` (without the program's name) into `options`. False, with a message that
 // names the option at fault in `error`, on an unknown option, a missing value, a value
-// out of range, or --log and --json naming one file (also once the JSON's checkpoint
-// file, FILE.tmp, is counted), which would keep only the last written. --help and
+// out of range, or --log and --json naming one file (through links too), which would
+// keep only the last written. --help and
 // --version are taken as they come; nothing else is checked once one of them is given.
 bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limits,
                      CliOptions& options, std::string& error);

@@ -4,21 +4,25 @@
 
 #include "platform/durable_file.h"
 
-bool JsonCheckpoints::Replace(const std::string& json, Clock::time_point now) {
+bool JsonCheckpoints::Replace(const std::string& json, Clock::time_point now,
+                              std::string& failure) {
   // A failed write is tried again at the next drain with errors, or a full interval on.
   m_lastWrite = now;
-  return platform::ReplaceWholeFile(m_path, json.data(), json.size());
+  return platform::ReplaceWholeFile(m_path, json.data(), json.size(), failure);
 }
 
 bool JsonCheckpoints::WriteOrReport(const std::string& json, Clock::time_point now) {
-  if (Replace(json, now)) return true;
-  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s'\n", m_path.c_str());
+  std::string failure;
+  if (Replace(json, now, failure)) return true;
+  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s': %s\n", m_path.c_str(),
+               failure.c_str());
   return false;
 }
 
 void JsonCheckpoints::Write(const std::string& json, Clock::time_point now) {
-  if (Replace(json, now) || m_failureReported) return;
+  std::string failure;
+  if (Replace(json, now, failure) || m_failureReported) return;
   m_failureReported = true;
-  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s'; the run goes on\n",
-               m_path.c_str());
+  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s': %s; the run goes on\n",
+               m_path.c_str(), failure.c_str());
 }

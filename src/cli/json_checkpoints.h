@@ -2,7 +2,8 @@
 // The companion's JSON file as a live record of the run: a run cut short by a crash of
 // the whole system, a kill or a power cut leaves the object of its last checkpoint, with
 // every error announced until then. Each write replaces the file whole (a new file beside
-// it, flushed, renamed over it), so a reader never finds it empty or cut.
+// it under a name no one can foresee, flushed, renamed over it), so a reader never finds
+// it empty or cut. A failure's message says why, as the system words it.
 //
 // Threadsafety: the main thread only.
 
@@ -37,7 +38,7 @@ class JsonCheckpoints {
   bool MissedCheckpoint() const { return m_failureReported; }
 
  private:
-  bool Replace(const std::string& json, Clock::time_point now);
+  bool Replace(const std::string& json, Clock::time_point now, std::string& failure);
 
   const std::string m_path;
   Clock::time_point m_lastWrite{};

@@ -95,6 +95,7 @@ std::string HardwareJson(const HardwareTally& hardware) {
       .Add("memoryUncorrected", hardware.memoryUncorrected)
       .Add("otherHardware", hardware.otherHardware)
       .AddRaw("byDimm", dimms + "]")
+      .AddBool("saturated", hardware.saturated())
       .Text();
 }
 
@@ -103,10 +104,10 @@ std::string HardwareJson(const HardwareTally& hardware) {
 std::string HardwareSummary(const HardwareTally& hardware) {
   if (hardware.source == "none")
     return "System reports: none can be read (" + hardware.note + ")\n";
-  return "System reports (" + hardware.source + "): " + std::to_string(hardware.memoryCorrected) +
-         " corrected and " + std::to_string(hardware.memoryUncorrected) +
-         " uncorrected memory errors, " + std::to_string(hardware.otherHardware) +
-         " other hardware errors\n";
+  return "System reports (" + hardware.source + "): " + CountText(hardware.memoryCorrected) +
+         " corrected and " + CountText(hardware.memoryUncorrected) +
+         " uncorrected memory errors, " + CountText(hardware.otherHardware) +
+         " other hardware errors" + (hardware.note.empty() ? "" : "; " + hardware.note) + "\n";
 }
 
 // "DIMM_A1 (mc0, channel 0 slot 0), mc1, csrow 0 channel 1": the DIMMs the system named.
@@ -115,9 +116,10 @@ std::string DimmsText(const HardwareTally& hardware) {
   for (const DimmErrors& dimm : hardware.byDimm) {
     if (!text.empty()) text += ", ";
     if (dimm.label.empty()) {
-      text += dimm.location;
+      text += ShownText(dimm.location);
     } else {
-      text += dimm.label + (dimm.location.empty() ? "" : " (" + dimm.location + ")");
+      text += ShownText(dimm.label) +
+              (dimm.location.empty() ? "" : " (" + ShownText(dimm.location) + ")");
     }
   }
   return text;
@@ -200,7 +202,7 @@ std::string SummaryText(const RunReport& report) {
   if (verdict == Verdict::None) return text;
   if (verdict == Verdict::Corrected) {
     text += "Verdict: corrected (memory errors the system reported: " +
-            std::to_string(report.hardware.memoryErrors()) + ")\n";
+            CountText(report.hardware.memoryErrors()) + ")\n";
     text += std::string(VerdictAdvice(verdict)) + "\n";
     const std::string dimms = DimmsText(report.hardware);
     if (!dimms.empty()) text += "Named: " + dimms + "\n";

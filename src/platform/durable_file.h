@@ -20,10 +20,14 @@ bool FlushFile(const char* path);
 bool FlushFolderOf(const char* path);
 
 // Replaces the file at `path` by `size` bytes, whole or not at all: writes them to a new
-// file beside it (`path` with ".tmp" added), flushes it, renames it over `path` and then,
-// natively, flushes the folder. On Windows a reader that holds the file open may delay the
-// rename by up to a tenth of a second. False when a step fails: `path` then holds the old bytes,
-// or the new ones when only the folder's flush failed.
-bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size);
+// file beside it, which it creates itself under a name no one can foresee (never one
+// found there: no file or link placed in the folder is written through), flushes it,
+// renames it over `path` and then, natively, flushes the folder. The new file has the
+// mode of the file it replaces, or the one a new file gets there. On Windows a reader
+// that holds the file open may delay the rename by up to a tenth of a second. False when
+// a step fails, with `failure` saying which, in which folder, and the system's reason:
+// `path` then holds the old bytes, or the new ones when only the folder's flush failed.
+bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size,
+                      std::string& failure);
 
 }  // namespace platform

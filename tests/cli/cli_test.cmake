@@ -32,9 +32,45 @@ foreach(bad "--memory;8" "--method;fast" "--threads;0" "--priority;idle" "--time
 endforeach()
 
 companion(--memory 16 --cycles 1 --json missing/result.json)
-expect("a JSON file that cannot be created is not refused with 4" code EQUAL 4)
+string(FIND "${err}" "in 'missing': " why)
+expect("a JSON file that cannot be created is not refused with 4, naming the folder"
+       code EQUAL 4 AND NOT why EQUAL -1)
 companion(--memory 16 --cycles 1 --json ${WORK})
 expect("a folder as the JSON file is not refused with 4" code EQUAL 4)
+
+# Links and a left-over file at the name the JSON's checkpoints once went through: the
+# run writes through none of them, and leaves them as they were.
+set(precious "precious\n")
+set(leftOver "left over\n")
+file(WRITE ${WORK}/victim.txt "${precious}")
+file(MAKE_DIRECTORY ${WORK}/victims)
+foreach(planted "victim.txt" "nowhere" "victims" "")
+  file(REMOVE ${WORK}/linked.json.tmp)
+  if(planted STREQUAL "")
+    file(WRITE ${WORK}/linked.json.tmp "${leftOver}")
+  else()
+    file(CREATE_LINK ${planted} ${WORK}/linked.json.tmp SYMBOLIC)
+  endif()
+  companion(--memory 16 --cycles 1 --threads 1 --json linked.json)
+  file(READ ${WORK}/victim.txt victim)
+  file(GLOB victims ${WORK}/victims/*)
+  list(LENGTH victims victims)
+  file(READ ${WORK}/linked.json json)
+  string(JSON state GET "${json}" state)
+  expect("'${planted}' at the old checkpoint name: the run did not pass" code EQUAL 0)
+  expect("'${planted}' at the old checkpoint name: written through"
+         victim STREQUAL precious AND victims EQUAL 0 AND NOT EXISTS ${WORK}/nowhere
+         AND state STREQUAL "finished")
+  if(planted STREQUAL "")
+    file(READ ${WORK}/linked.json.tmp left)
+    expect("the left-over file was changed" left STREQUAL leftOver)
+  else()
+    expect("the link was changed" IS_SYMLINK ${WORK}/linked.json.tmp)
+  endif()
+endforeach()
+file(GLOB fresh ${WORK}/linked.json.*.tmp)
+list(LENGTH fresh left)
+expect("checkpoint files left over: ${fresh}" left EQUAL 0)
 
 # The JSON written over the log, named as Windows allows.
 companion(--memory 16 --cycles 1 --log same.log --json .\\same.log)

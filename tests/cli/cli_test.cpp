@@ -107,7 +107,8 @@ std::string WithoutTimes(const std::string& text) {
       std::regex_replace(
           std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "T"),
           std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T"),
-      std::regex(R"("hardwareErrors":\{[^\]]*\]\})"), "\"hardwareErrors\":H");
+      std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
+      "\"hardwareErrors\":H");
 }
 
 // The result text's line of what the system reported.
@@ -314,6 +315,60 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
                 "\nChecked: " + checked + "%\nS\n");
+}
+
+// Whatever a neighbour placed at the name the JSON's checkpoints once went through, and
+// however long a name, the run neither writes through it nor waits on it: each new
+// checkpoint goes to a file of the companion's own, and a failure says why, where.
+TEST_F(CompanionTest, CheckpointsWriteThroughNothingFoundBesideTheJson) {
+  namespace fs = std::filesystem;
+  const std::string victim = folder.File("victim.txt");
+  const fs::path victimFolder = folder.Path() / "victims";
+  const std::string planted = JsonPath() + ".tmp";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(victim, planted); }},
+      {"a dangling link", [&] { fs::create_symlink(folder.File("nowhere"), planted); }},
+      {"a link to a folder", [&] { fs::create_directory_symlink(victimFolder, planted); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0); }},
+      {"a left-over file", [&] { test_support::WriteFile(planted, "precious\n"); }},
+  };
+  test_support::WriteFile(victim, "precious\n");
+  fs::create_directory(victimFolder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(planted);
+    c.plant();
+    const fs::file_type plantedType = fs::symlink_status(planted).type();
+    // The JSON keeps the mode it had.
+    test_support::WriteFile(JsonPath(), "old");
+    fs::permissions(JsonPath(), fs::perms(0640));
+    Companion companion(folder, {"--memory", "16", "--cycles", "1", "--json", JsonPath()});
+    EXPECT_EQ(companion.Wait(), 0) << companion.Err();
+    const std::string json = ReadFile(JsonPath());
+    EXPECT_TRUE(test_support::JsonCheck(json).WholeObject()) << json;
+    EXPECT_NE(json.find("\"state\":\"finished\""), std::string::npos) << json;
+    EXPECT_EQ(fs::status(JsonPath()).permissions(), fs::perms(0640));
+    EXPECT_EQ(ReadFile(victim), "precious\n");
+    EXPECT_TRUE(fs::is_empty(victimFolder));
+    EXPECT_FALSE(fs::exists(folder.File("nowhere")));
+    EXPECT_EQ(fs::symlink_status(planted).type(), plantedType);
+    // Nothing left beside them but the run's output.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 6);
+  }
+
+  // A folder that is not there, a name longer than the system allows: the message names
+  // the folder and the system's reason.
+  const std::string tooLong = std::string(300, 'r');
+  for (const auto& [json, reason] :
+       {std::pair{folder.File("missing/r.json"), folder.File("missing") + "': No such file"},
+        std::pair{folder.File(tooLong), folder.Path().string() + "': File name too long"}}) {
+    Companion companion(folder, {"--memory", "16", "--cycles", "1", "--json", json});
+    EXPECT_EQ(companion.Wait(), 4);
+    EXPECT_NE(companion.Err().find("in '" + reason), std::string::npos) << companion.Err();
+  }
 }
 
 TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {
@@ -853,6 +908,83 @@ TEST_F(CompanionTest, MemoryErrorsTheSystemReportsDecideWithTheRunsOwn) {
                                "loaded)\n"),
             std::string::npos)
       << without.Err();
+}
+
+// Counters the system reports that no sum can hold: every total saturates, reads "at
+// least" and is flagged, and the run fails as the errors announced say. What cannot be
+// read without waiting (a FIFO) is passed over and named; a label's escape sequences
+// show escaped.
+TEST_F(CompanionTest, SystemCountsThatWouldWrapSaturateAndStillFail) {
+  const std::filesystem::path tree = folder.Path() / "mc";
+  const auto write = [&tree](const std::string& file, const std::string& text) {
+    std::filesystem::create_directories((tree / file).parent_path());
+    test_support::WriteFile((tree / file).string(), text);
+  };
+  const std::string half = "9223372036854775808\n", max = "18446744073709551615\n";
+  const struct {
+    const char* name;
+    std::vector<std::vector<std::pair<std::string, std::string>>> steps;  // polled apart
+    std::size_t lines;  // live lines of the system's reports
+    std::string summary;
+  } cases[] = {
+      {"2^63 on two DIMMs, the total at the maximum",
+       {{{"mc0/dimm0/dimm_ce_count", half},
+         {"mc0/dimm1/dimm_ce_count", half},
+         {"mc0/ce_count", max}}},
+       2,
+       "(edac): at least 18446744073709551615 corrected and 0 uncorrected"},
+      {"2^64-1 plus 1",
+       {{{"mc0/dimm0/dimm_ce_count", max}, {"mc0/dimm1/dimm_ce_count", "1\n"}}},
+       2,
+       "(edac): at least 18446744073709551615 corrected"},
+      {"2^63 corrected and uncorrected",
+       {{{"mc0/dimm0/dimm_ce_count", half}, {"mc0/dimm0/dimm_ue_count", half}}},
+       2,
+       "Verdict: corrected (memory errors the system reported: at least 18446744073709551615)"},
+      {"a rise that wraps after a reset",
+       {{{"mc0/dimm0/dimm_ce_count", max}}, {{"mc0/dimm0/dimm_ce_count", "5\n"}}},
+       2,
+       "(edac): at least 18446744073709551615 corrected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(tree);
+    for (const char* file :
+         {"mc0/ce_count", "mc0/ue_count", "mc0/dimm0/dimm_ce_count", "mc0/dimm0/dimm_ue_count",
+          "mc0/dimm1/dimm_ce_count", "mc0/dimm1/dimm_ue_count"}) {
+      write(file, "0\n");
+    }
+    write("mc0/dimm0/dimm_label", "DIMM\x1b[2J_A1\n");
+    write("mc0/dimm1/dimm_location", "channel 1 slot 0\n");
+    for (const char* file : {"mc0/ce_noinfo_count", "mc0/dimm1/dimm_label"}) {
+      ASSERT_EQ(mkfifo((tree / file).c_str(), 0600), 0);
+    }
+    Companion companion(folder, {tree.string(), "--memory", "16", "--json", JsonPath()}, "",
+                        SIEVELINE_EDAC_COMPANION);
+    ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+    std::size_t lines = 0;
+    for (const auto& step : c.steps) {
+      for (const auto& [file, text] : step) write(file, text);
+      for (int i = 0; i < 100 && Count(companion.Err(), std::regex("Hardware: ")) == lines; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      lines = Count(companion.Err(), std::regex("Hardware: "));
+    }
+    kill(companion.Pid(), SIGINT);
+    EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+    EXPECT_EQ(Count(companion.Err(), std::regex("Hardware: ")), c.lines) << companion.Err();
+    EXPECT_NE(companion.Err().find("on DIMM\\u001b[2J_A1 (mc0, dimm0)"), std::string::npos)
+        << companion.Err();
+    const std::string json = ReadFile(JsonPath());
+    EXPECT_NE(json.find("\"verdict\":\"corrected\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"note\":\"passed over, not regular files: mc0/ce_noinfo_count, "
+                        "mc0/dimm1/dimm_label\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(",\"saturated\":true}"), std::string::npos) << json;
+    EXPECT_NE(companion.Out().find(c.summary), std::string::npos) << companion.Out();
+    EXPECT_NE(companion.Out().find("; passed over, not regular files: "), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/posix/edac_watch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -17,17 +18,21 @@ namespace {
 using platform::HardwareErrorReport;
 using test_support::Describe;
 
-// File contents by path under the root; kFolder makes a folder where a file should be.
+// File contents by path under the root; kFolder makes a folder where a file should be,
+// kFifo a FIFO.
 using Files = std::map<std::string, std::string>;
 constexpr char kFolder[] = "<folder>";
+constexpr char kFifo[] = "<fifo>";
 
 void Write(const test_support::TempFolder& root, const Files& files) {
   for (const auto& [path, text] : files) {
     const std::filesystem::path file = root.Path() / path;
     std::filesystem::create_directories(file.parent_path());
-    if (text == kFolder) {
+    if (text == kFolder || text == kFifo) {
       std::filesystem::remove(file);
-      std::filesystem::create_directory(file);
+      const bool made = text == kFolder ? std::filesystem::create_directory(file)
+                                        : mkfifo(file.c_str(), 0600) == 0;
+      EXPECT_TRUE(made) << path;
     } else {
       test_support::WriteFile(file.string(), text);
     }
@@ -128,6 +133,24 @@ TEST(EdacWatch, CountsOnlyWhatRisesDuringTheRunByDimm) {
       EXPECT_EQ(reports, c.steps[step].reports) << "step " << step;
     }
   }
+
+  // A FIFO at every file the reader opens, in both layouts: never waited on, passed over
+  // as no regular file, and named.
+  const test_support::TempFolder fifos;
+  Files everyFile = Controller("mc0", "", "DIMM_A1");
+  for (const char* file : {"mc1/ce_count", "mc1/csrow0/ch0_ce_count", "mc1/csrow0/ch0_dimm_label"})
+    everyFile[file] = "";
+  for (auto& [path, text] : everyFile) text = kFifo;
+  Write(fifos, everyFile);
+  std::string note;
+  const auto watch = platform::WatchEdac(fifos.Path(), note);
+  ASSERT_NE(watch, nullptr);
+  EXPECT_TRUE(watch->Poll().empty());
+  EXPECT_EQ(note,
+            "passed over, not regular files: mc0/ce_count, mc0/ce_noinfo_count, "
+            "mc0/dimm0/dimm_ce_count, mc0/dimm0/dimm_label, mc0/dimm0/dimm_location, "
+            "mc0/dimm0/dimm_ue_count, mc0/ue_count, mc0/ue_noinfo_count, mc1/ce_count, "
+            "mc1/csrow0/ch0_ce_count, mc1/csrow0/ch0_dimm_label");
 
   // No controller, or no tree at all: no watch, and why.
   const test_support::TempFolder empty;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
+
+#include "platform/posix/system_file.h"
+#include "platform/saturating_count.h"
 
 namespace platform {
 namespace {
@@ -17,42 +20,12 @@ namespace fs = std::filesystem;
 // the test's last moments shows in the counters within that, and a little more.
 constexpr auto kGraceDelay = std::chrono::milliseconds(1200);
 
-// The start of a file (sysfs files of EDAC hold a line each). The stream's read turns a
-// failure to read, a folder's among others, into its bad state instead of an exception.
-std::string ReadStart(const fs::path& file, bool& readable) {
-  std::ifstream in(file, std::ios::binary);
-  char text[256];
-  in.read(text, sizeof text);
-  readable = in.is_open() && !in.bad();
-  return std::string(text, static_cast<std::size_t>(in.gcount()));
-}
-
 // `text` without the white space around it.
 std::string_view Trimmed(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
   const auto first = text.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-// A counter file's number: decimal digits with white space around them. Nothing when the
-// file cannot be read or holds anything else.
-std::optional<std::uint64_t> ReadCount(const fs::path& file) {
-  bool readable = false;
-  const std::string text = ReadStart(file, readable);
-  const std::string_view digits = Trimmed(text);
-  std::uint64_t value = 0;
-  const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (!readable || digits.empty() || fault != std::errc{} || end != digits.data() + digits.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// A text file's contents without the white space around them; empty when unreadable.
-std::string ReadText(const fs::path& file) {
-  bool readable = false;
-  return std::string(Trimmed(ReadStart(file, readable)));
 }
 
 // The entries of `folder` named `prefix`, a number and `suffix` ("dimm3", "ch1_ce_count"),
@@ -86,7 +59,19 @@ class EdacWatch final : public IHardwareErrorWatch {
   std::chrono::milliseconds graceDelay() const override { return kGraceDelay; }
   std::vector<HardwareErrorReport> Poll() override;
 
+  // The files passed over as no regular files, by their path under the root, separated
+  // by ", "; empty when there are none.
+  std::string PassedOver() const;
+
  private:
+  // The start of `file`, and whether it could be read. What is not a regular file is
+  // passed over, and remembered.
+  std::string ReadStart(const fs::path& file, bool& readable);
+  // A counter file's number: decimal digits with white space around them. Nothing when
+  // the file cannot be read or holds anything else.
+  std::optional<std::uint64_t> ReadCount(const fs::path& file);
+  // A text file's contents without the white space around them; empty when unreadable.
+  std::string ReadText(const fs::path& file);
   // How far the counter in `file` rose since the last poll: 0 the first time it is read.
   // Nothing when it cannot be read now.
   std::optional<std::uint64_t> Rise(const fs::path& file);
@@ -103,7 +88,42 @@ class EdacWatch final : public IHardwareErrorWatch {
     std::uint64_t madeUp = 0;    // of `total`, made up while the total could not be read
   };
   std::map<std::pair<unsigned, int>, Unplaced> m_unplaced;
+  std::set<fs::path> m_passedOver;
 };
+
+std::string EdacWatch::ReadStart(const fs::path& file, bool& readable) {
+  std::string text;
+  const SystemFileRead read = ReadSystemFile(file.string(), text);
+  if (read == SystemFileRead::NotRegular) m_passedOver.insert(file.lexically_relative(m_root));
+  readable = read == SystemFileRead::Read;
+  return text;
+}
+
+std::optional<std::uint64_t> EdacWatch::ReadCount(const fs::path& file) {
+  bool readable = false;
+  const std::string text = ReadStart(file, readable);
+  const std::string_view digits = Trimmed(text);
+  std::uint64_t value = 0;
+  const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (!readable || digits.empty() || fault != std::errc{} || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string EdacWatch::ReadText(const fs::path& file) {
+  bool readable = false;
+  return std::string(Trimmed(ReadStart(file, readable)));
+}
+
+std::string EdacWatch::PassedOver() const {
+  std::string list;
+  for (const fs::path& file : m_passedOver) {
+    if (!list.empty()) list += ", ";
+    list += file.string();
+  }
+  return list;
+}
 
 std::optional<std::uint64_t> EdacWatch::Rise(const fs::path& file) {
   const std::optional<std::uint64_t> now = ReadCount(file);
@@ -137,7 +157,8 @@ void EdacWatch::PollController(unsigned number, const fs::path& folder,
   const auto report = [&](HardwareErrorKind kind, std::optional<std::uint64_t> count,
                           const std::string& label, const std::string& location) {
     if (count.value_or(0) == 0) return;
-    onDimms[kind == HardwareErrorKind::MemoryUncorrected] += *count;
+    std::uint64_t& sum = onDimms[kind == HardwareErrorKind::MemoryUncorrected];
+    sum = SaturatingAdd(sum, *count);
     reports.push_back({kind, *count, true, label, controller + ", " + location});
   };
 
@@ -168,19 +189,23 @@ void EdacWatch::PollController(unsigned number, const fs::path& folder,
   // counter risen and the total not yet evens out at the next.
   for (const int uncorrected : {0, 1}) {
     Unplaced& unplaced = m_unplaced[{number, uncorrected}];
-    unplaced.onDimms += onDimms[uncorrected];
+    unplaced.onDimms = SaturatingAdd(unplaced.onDimms, onDimms[uncorrected]);
     if (total[uncorrected]) {
       // The rise since the total was last read holds what was made up meanwhile.
-      unplaced.total += *total[uncorrected] - std::min(*total[uncorrected], unplaced.madeUp);
+      unplaced.total = SaturatingAdd(
+          unplaced.total, *total[uncorrected] - std::min(*total[uncorrected], unplaced.madeUp));
       unplaced.madeUp = 0;
     } else {
-      const std::uint64_t madeUp = onDimms[uncorrected] + noInfo[uncorrected].value_or(0);
-      unplaced.total += madeUp;
-      unplaced.madeUp += madeUp;
+      const std::uint64_t madeUp =
+          SaturatingAdd(onDimms[uncorrected], noInfo[uncorrected].value_or(0));
+      unplaced.total = SaturatingAdd(unplaced.total, madeUp);
+      unplaced.madeUp = SaturatingAdd(unplaced.madeUp, madeUp);
     }
-    if (unplaced.total <= unplaced.onDimms + unplaced.reported) continue;
+    // Sums that reached the limit stay there: a DIMM's errors are never taken for
+    // errors placed nowhere, nor the other way round, because a sum wrapped.
+    if (unplaced.total <= SaturatingAdd(unplaced.onDimms, unplaced.reported)) continue;
     const std::uint64_t count = unplaced.total - unplaced.onDimms - unplaced.reported;
-    unplaced.reported += count;
+    unplaced.reported = SaturatingAdd(unplaced.reported, count);
     reports.push_back(
         {uncorrected ? HardwareErrorKind::MemoryUncorrected : HardwareErrorKind::MemoryCorrected,
          count, false, "", controller});
@@ -202,7 +227,10 @@ std::unique_ptr<IHardwareErrorWatch> WatchEdac(const fs::path& root, std::string
     note = "no EDAC memory controller is loaded";
     return nullptr;
   }
-  return std::make_unique<EdacWatch>(root);
+  auto watch = std::make_unique<EdacWatch>(root);
+  const std::string passedOver = watch->PassedOver();
+  if (!passedOver.empty()) note = "passed over, not regular files: " + passedOver;
+  return watch;
 }
 
 }  // namespace platform

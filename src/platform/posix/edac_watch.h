@@ -8,7 +8,9 @@
 //
 // Only rises count: the values at the start are the baseline. A counter that goes down
 // was reset during the run and counts from 0 again; a file that cannot be read or holds
-// no number is passed over, as if it were not there.
+// no number is passed over, as if it were not there. Nothing found in a file's place (a
+// FIFO, a device) is waited on: what is not a regular file is passed over unread. Sums
+// of counters saturate at their type's maximum.
 //
 // Threadsafety: a watch is used by one thread at a time.
 
@@ -21,7 +23,8 @@
 namespace platform {
 
 // Takes the baseline of the controllers under `root` now. Null, with `note` saying so,
-// when there is no controller there.
+// when there is no controller there; else `note` names what the baseline passed over as
+// no regular file, if anything.
 std::unique_ptr<IHardwareErrorWatch> WatchEdac(const std::filesystem::path& root,
                                                std::string& note);
 

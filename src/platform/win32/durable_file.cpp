@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include "platform/durable_file.h"
+#include "platform/system_message.h"
+#include "platform/unforeseeable_name.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -37,6 +39,39 @@ bool RenameOver(const std::wstring& from, const std::wstring& to) {
   return false;
 }
 
+// The folder that holds `path`: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  if (separator == std::string::npos) return ".";
+  return path.substr(0, separator == 0 || path[separator] == ':' ? separator + 1 : separator);
+}
+
+// The system's text for `error`, without the line end: "Access is denied.".
+std::string Reason(DWORD error) {
+  std::string text;
+  if (!SystemMessageText(error, text)) return "error " + std::to_string(error);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// Creates a new file beside `path` under a name of its own that no one else made first;
+// `fresh` is its name. INVALID_HANDLE_VALUE, with the last error set, when none can be made.
+HANDLE CreateFresh(const std::string& path, std::string& fresh) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fresh = UnforeseeableName(path);
+    if (fresh.empty()) return INVALID_HANDLE_VALUE;
+    // CREATE_NEW fails on any name taken, and FILE_FLAG_OPEN_REPARSE_POINT keeps a link
+    // from being followed even so.
+    const HANDLE file =
+        CreateFileW(WideFromUtf8(fresh).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 // The cache is the file's, not the handle's: a handle of its own flushes what every
@@ -52,24 +87,31 @@ bool FlushFolderOf(const char*) {
   return true;
 }
 
-bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size) {
-  const std::wstring fresh = WideFromUtf8(path + ".tmp");
+bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t size,
+                      std::string& failure) {
+  std::string fresh;
   bool written = false;
   {
-    const FileHandle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return false;
+    const FileHandle file(CreateFresh(path, fresh));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+      failure = "cannot create a file in '" + FolderOf(path) + "': " + Reason(GetLastError());
+      return false;
+    }
     DWORD done = 0;
     written =
         (size == 0 || (WriteFile(file.get(), bytes, static_cast<DWORD>(size), &done, nullptr) &&
                        done == size)) &&
         FlushFileBuffers(file.get());
+    if (!written) failure = "cannot write '" + fresh + "': " + Reason(GetLastError());
   }
-  if (!written || !RenameOver(fresh, WideFromUtf8(path))) {
-    DeleteFileW(fresh.c_str());
-    return false;
+  const std::wstring wideFresh = WideFromUtf8(fresh);
+  if (written && !RenameOver(wideFresh, WideFromUtf8(path))) {
+    failure =
+        "cannot rename '" + fresh + "' in '" + FolderOf(path) + "': " + Reason(GetLastError());
+    written = false;
   }
-  return true;
+  if (!written) DeleteFileW(wideFresh.c_str());
+  return written;
 }
 
 }  // namespace platform
