@@ -11,9 +11,10 @@
 //   ... once per status tick: while (worker->GetNextError(record)) report(record);
 //   worker->Release();  // stops, joins and frees; the pointer is gone
 //
-// Threadsafety: CreateMemTest, Start, GetNextError, GetStatus and Release are the
+// Threadsafety: CreateMemTest, Place, Start, GetNextError, GetStatus and Release are the
 // controller's, from one thread. AllocateBuffers, RunCycle and Prepare run on the
-// worker's own thread only. The workers share the counters of engine/engine_state.h.
+// worker's own thread only, which also keeps itself on the processors of its seat. The
+// workers share the counters of engine/engine_state.h, and a run's ProcessorPlan.
 
 #include <cstdint>
 

@@ -80,6 +80,10 @@ void IMemTestImpl::Place(const ProcessorPlan& plan, std::uint32_t seat) {
 }
 
 void IMemTestImpl::MoveTo(std::uint64_t step) {
+  // Once a step: a processor the system refused is not asked for again every cycle.
+  if (m_seated && step == m_step) return;
+  m_seated = true;
+  m_step = step;
   const LogicalProcessor* const processor = m_plan->At(m_seat, step);
   if (processor == nullptr || processor == m_processor) return;
   m_processor = platform::PinCurrentThread(processor->cpu) ? processor : nullptr;

@@ -124,6 +124,8 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   // The seat: set before Start, then the thread's own.
   const ProcessorPlan* m_plan = nullptr;
   std::uint32_t m_seat = 0;
+  bool m_seated = false;                          // MoveTo has run
+  std::uint64_t m_step = 0;                       // the plan's step it last ran for
   const LogicalProcessor* m_processor = nullptr;  // where the thread is kept; null: anywhere
   std::uint32_t m_stays = 0;                      // moves so far
   std::uint64_t m_cyclesEnded = 0;                // by this worker
