@@ -5,9 +5,11 @@
 #include "cli/cli_options.h"
 #include "diag/physical_memory.h"
 #include "platform/console.h"
+#include "platform/processor_topology.h"
 
 int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware) {
-  const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount()};
+  const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount(),
+                         platform::ReadProcessorTopology()};
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(args, limits, options, error)) {
@@ -26,5 +28,5 @@ int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactor
     std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
     return kExitFailure;
   }
-  return RunInConsole(options, limits.availableMb, SIEVELINE_VERSION, watchHardware);
+  return RunInConsole(options, limits, SIEVELINE_VERSION, watchHardware);
 }

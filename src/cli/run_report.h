@@ -7,12 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/bound_diagnosis.h"
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
 #include "cli/hardware_tally.h"
 #include "engine/mem_test.h"
 #include "hammer/hammer_figures.h"
 #include "platform/local_time.h"
+
+// What one processor of the run did: the cycles its workers ended on it and the errors
+// they found there.
+struct ProcessorFigures {
+  LogicalProcessor processor;
+  std::uint64_t cycles = 0;
+  std::uint64_t errors = 0;
+};
 
 struct RunReport {
   std::uint32_t availableMb = 0;
@@ -34,10 +43,15 @@ struct RunReport {
   std::vector<LocatedError> records;
   // Of every record found.
   ErrorDiagnosis diagnosis;
+  BoundDiagnosis bound;
   // What the system itself reported during the run.
   HardwareTally hardware;
   // The row hammer method's mapping and rates; with that method only.
   std::optional<hammer::HammerFigures> hammer;
+  // The run's processors in placement order.
+  std::vector<ProcessorFigures> processors;
+  // Each worker's pages, in the order started.
+  std::vector<MemTestPages> workerPages;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the
@@ -48,9 +62,10 @@ inline constexpr std::size_t kMaxRecords = 1000;
 
 // The summary printed at the end, as the panel's closing balloon words it, and the line of
 // the errors the system reported (or why it could not tell). When errors were found,
-// followed by the diagnosis: verdict, advice, failing bits and byte lanes, and the kernel
-// parameters that exclude the failing pages when they are known; with the verdict
-// corrected, the DIMMs the system named.
+// followed by the diagnosis: verdict, advice, whether the errors follow a processor or
+// stay with the memory (and what to do then), failing bits and byte lanes, and the kernel
+// parameters that exclude the failing pages when they are known and the errors are not a
+// core's; with the verdict corrected, the DIMMs the system named.
 std::string SummaryText(const RunReport& report);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two

@@ -142,10 +142,10 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   EXPECT_NE(result.find("\"stopReason\":\"errors limit was exceeded\",\"failMask\":\"" + xorText +
                         "\",\"lostRecords\":0,\"errors\":[{\"first\":\"" + (inB ? a : b) +
                         "\",\"second\":\"" + (inB ? b : a) + "\",\"xor\":\"" + xorText +
-                        "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\"}],"
-                        "\"diagnosis\":{\"verdict\":\"stuck\","),
+                        "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\""),
             std::string::npos)
       << result;
+  EXPECT_NE(result.find("\"diagnosis\":{\"verdict\":\"stuck\","), std::string::npos) << result;
   EXPECT_EQ(result.find("physical"), std::string::npos) << result;
   EXPECT_NE(ReadFile(err).find("Error 1: worker 0, offset 0x601f48, bits " + xorText + ", A "),
             std::string::npos)
