@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "topology/cpu_list.h"
+#include "topology/placement.h"
 
 namespace {
 
@@ -124,6 +126,15 @@ std::string TakeThreads(const std::string& value, const CliLimits& limits, CliOp
   return TakeNumber(value, 1, limits.processors, "", options.threads);
 }
 
+std::string TakeCpus(const std::string& value, const CliLimits& limits, CliOptions& options) {
+  std::vector<std::uint32_t> cpus;
+  if (!ParseCpuList(value, cpus)) return IsNot(value, "a list of processors such as 0,2,8-11");
+  std::string fault;
+  if (!CheckChosenProcessors(cpus, limits.topology, fault)) return fault;
+  options.cpus = std::move(cpus);
+  return {};
+}
+
 std::string TakePriority(const std::string& value, const CliLimits&, CliOptions& options) {
   if (ParseWord(value, kPriorities, options.priorityIndex)) return {};
   return IsNot(value, "normal, above or high");
@@ -187,6 +198,7 @@ constexpr ValuedOption kValuedOptions[] = {
     {"--memory", TakeMemory},
     {"--method", TakeMethod},
     {"--threads", TakeThreads},
+    {"--cpus", TakeCpus},
     {"--priority", TakePriority},
     {"--delay", TakeDelay},
     {"--errors-limit", TakeErrorsLimit},
@@ -336,6 +348,8 @@ std::string CliUsage() {
          "                         it can flip bits in any program's memory)\n"
          "  --threads N            work threads, 1 to the logical processors (default: 1);\n"
          "                         each tests memory / N\n"
+         "  --cpus LIST            the processors to run on, as 0,2,8-11 (default: all\n"
+         "                         the process may use, one worker per core first)\n"
          "  --priority normal|above|high\n"
          "                         process priority (default: normal)\n"
          "  --high-memory          place the test memory high in the address space\n"

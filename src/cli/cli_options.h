@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "topology/processor_topology.h"
+
 struct CliOptions {
   std::uint32_t memoryMb = 0;       // 16 .. available; the available memory when not given
   std::uint32_t methodIndex = 0;    // 0 random, 1 shuffling, 2 sweeping, 3 hammer
   std::uint32_t threads = 1;        // 1 .. logical processors
+  std::vector<std::uint32_t> cpus;  // the processors to run on; empty is all allowed
   std::uint32_t priorityIndex = 0;  // 0 normal, 1 above, 2 high
   bool highMemory = false;
   bool largePages = true;  // large pages asked for, where the system gives them
@@ -32,6 +35,7 @@ struct CliOptions {
 struct CliLimits {
   std::uint32_t availableMb;
   std::uint32_t processors;
+  ProcessorTopology topology;  // what --cpus may name
 };
 
 // Parses `args` (without the program's name) into `options`. False, with a message that

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/durable_file.h"
 #include "platform/paths.h"
+#include "platform/processor_topology.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ int WritePageOfSavedRun(const CliOptions& options) {
 
 int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware,
                  const DimmSensorsFactory& openSensors) {
-  const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount()};
+  const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount(),
+                         platform::ReadProcessorTopology()};
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(args, limits, options, error)) {
@@ -60,5 +62,5 @@ int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactor
     return kExitFailure;
   }
   if (!options.reportPath.empty()) return WritePageOfSavedRun(options);
-  return RunInConsole(options, limits.availableMb, SIEVELINE_VERSION, watchHardware, openSensors);
+  return RunInConsole(options, limits, SIEVELINE_VERSION, watchHardware, openSensors);
 }

@@ -127,7 +127,7 @@ class ConsoleRun {
            (!m_html || m_html->WriteOrReport(Page(json), now));
   }
   Clock::time_point started() const { return m_clock.started(); }
-  void Start(std::uint32_t availableMb);
+  void Start(std::uint32_t availableMb, const ProcessorTopology& topology);
   // Drains the records and checks the limits until the run must stop; the status line
   // follows the clock. Returns the reason to stop.
   std::uint16_t PollUntilStop(Clock::time_point started);
@@ -157,6 +157,9 @@ class ConsoleRun {
   }
   // The report's figures of the run so far, read while its workers are still there.
   void ReadFigures();
+  // The cycles on each processor, from the run's plan.
+  void ReadProcessorCycles();
+  void CountProcessorError(const MemTestError& error);
   // Reports on standard error, once, that the log misses an entry; the run goes on.
   void ReportLogFailure();
   // Drains the records and takes the system's reports; the log holds the records, then
@@ -189,11 +192,14 @@ class ConsoleRun {
   std::vector<std::string> m_lines;
 };
 
-// Starts the workers at the process priority asked for, and writes the log's start entry.
-void ConsoleRun::Start(std::uint32_t availableMb) {
+// Starts the workers on the processors chosen, at the process priority asked for, and writes the
+// log's start entry.
+void ConsoleRun::Start(std::uint32_t availableMb, const ProcessorTopology& topology) {
+  m_run.ChooseProcessors(topology, m_options.cpus);
   m_run.StartWorkers(static_cast<std::int32_t>(m_options.methodIndex), m_options.threads,
                      m_options.memoryMb, m_options.delayMs, m_options.highMemory,
                      m_options.largePages, m_options.logPath);
+  ReadProcessorCycles();
   if (m_options.priorityIndex != 0 && !platform::SetProcessPriority(m_options.priorityIndex)) {
     std::fprintf(stderr, "sieveline-cli: --priority: the system refused '%s'; running as it was\n",
                  PriorityName(m_options.priorityIndex));
@@ -227,6 +233,32 @@ void ConsoleRun::ReadFigures() {
   m_report.failMask = figures.failMask;
   m_report.lostRecords = figures.lostRecords;
   if (m_options.methodIndex == kMethodHammer) m_report.hammer = hammer::ReadHammerFigures();
+  m_report.workerPages = m_run.WorkerPages();
+  ReadProcessorCycles();
+}
+
+void ConsoleRun::ReadProcessorCycles() {
+  const ProcessorPlan* plan = m_run.plan();
+  if (plan == nullptr) return;
+  const std::vector<LogicalProcessor>& processors = plan->processors();
+  m_report.processors.resize(processors.size());
+  for (std::size_t i = 0; i < processors.size(); ++i) {
+    ProcessorFigures& figures = m_report.processors[i];
+    figures.processor = processors[i];
+    figures.cycles = 0;
+    for (std::uint32_t worker = 0; worker < plan->workers(); ++worker) {
+      const std::uint64_t cycles = plan->Cycles(worker, i);
+      figures.cycles += cycles;
+      m_report.bound.SetCycles(worker, processors[i], cycles);
+    }
+  }
+}
+
+void ConsoleRun::CountProcessorError(const MemTestError& error) {
+  if (!error.located) return;
+  for (ProcessorFigures& figures : m_report.processors) {
+    if (figures.processor.cpu == error.processor.cpu) ++figures.errors;
+  }
 }
 
 void ConsoleRun::DrainErrors(Clock::time_point now) {
@@ -238,6 +270,8 @@ void ConsoleRun::DrainErrors(Clock::time_point now) {
     const ReportedError reported{Locate(error, m_physical), moment, temperatures};
     if (number == 1) m_report.heatAtFirstError = m_report.temperatures.AboveMax(temperatures);
     m_report.diagnosis.Add(reported.located);
+    m_report.bound.Add(error);
+    CountProcessorError(error);
     m_report.timeline.Add(error.worker, moment.elapsedMs);
     if (m_report.records.size() < kMaxRecords) m_report.records.push_back(reported);
     if (!m_options.quiet) m_lines.push_back(ErrorLine(number, reported));
@@ -361,9 +395,10 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
 
 }  // namespace
 
-int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
+int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
                  const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors) {
   if (!CreateLogFile(options)) return kExitFailure;
+  const std::uint32_t availableMb = limits.availableMb;
   ConsoleRun run(options, availableMb, version, watchHardware, openSensors);
   const auto started = run.started();
   if (!run.WriteFirstJson(started)) return kExitFailure;
@@ -374,7 +409,7 @@ int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std
     hammer::g_hammerRate = options.hammerRate;
     hammer::PublishHammerFigures({});
   }
-  run.Start(availableMb);
+  run.Start(availableMb, limits.topology);
   const std::uint16_t reason = run.PollUntilStop(started);
   run.Finish(reason);
   const int exitCode = run.ReportResult(reason);

@@ -31,7 +31,8 @@ using DimmSensorsFactory =
 
 // Runs the test that `options` ask for until a limit or the console's stop request ends
 // it, watching what the system reports and the modules' temperatures meanwhile; logs it,
-// prints its summary and writes its JSON. `availableMb` is the available memory measured
-// when the options were checked. Returns the exit code.
-int RunInConsole(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
+// prints its summary and writes its JSON. `limits` are those the options were checked
+// against: the available memory then, and the processors the workers are placed on.
+// Returns the exit code.
+int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
                  const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors);

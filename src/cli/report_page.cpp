@@ -247,6 +247,18 @@ std::vector<std::pair<std::string, std::uint64_t>> RecordCounts(const JsonValue&
   return {counts.begin(), counts.end()};
 }
 
+// The errors of each processor that had any, from the run's list of its processors.
+std::vector<std::pair<std::string, std::uint64_t>> ProcessorCounts(const JsonValue& json) {
+  std::vector<std::pair<std::string, std::uint64_t>> counts;
+  for (const JsonValue& processor : json["processors"].items) {
+    if (Count(processor["errors"]) == 0) continue;
+    counts.emplace_back(
+        "processor " + processor["cpu"].Text() + " (core " + processor["core"].Text() + ")",
+        Count(processor["errors"]));
+  }
+  return counts;
+}
+
 std::string WhereSection(const Run& run) {
   if (run.errors == 0 && run.json["hardwareErrors"]["byDimm"].items.empty()) return "";
   std::vector<std::pair<std::string, std::uint64_t>> workers, dimms;
@@ -262,9 +274,7 @@ std::string WhereSection(const Run& run) {
   const bool partial = run.records.size() < run.errors;
   return "<section><h2>Where the errors are</h2>" +
          BarTable("by-worker", "Errors per worker", workers) +
-         BarTable("by-processor",
-                  partial ? "Errors per processor (of those listed)" : "Errors per processor",
-                  RecordCounts(run.json, "cpu", "processor ")) +
+         BarTable("by-processor", "Errors per processor", ProcessorCounts(run.json)) +
          BarTable("by-buffer",
                   partial ? "Errors per buffer (of those listed)" : "Errors per buffer",
                   RecordCounts(run.json, "buffer", "buffer ")) +
@@ -424,6 +434,10 @@ std::string VerdictSection(const Run& run) {
   std::string html = "<section id=\"verdict\" class=\"verdict " + kind +
                      "\"><p class=\"headline\">" + Html(headline) + "</p><p id=\"advice\">" +
                      Html(json["diagnosis"]["advice"].Text()) + "</p>";
+  const std::string bound = json["diagnosis"]["boundTo"].Text();
+  if (!bound.empty() && bound != "none") {
+    html += "<p id=\"bound\">Bound to: " + Html(bound) + "</p>";
+  }
   if (!finished) {
     html += "<p id=\"unfinished\">This run did not finish: its record was last written at " +
             Html(json["updated"].Text()) + ", " + Elapsed(run.lengthMs) +

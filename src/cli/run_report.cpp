@@ -77,7 +77,14 @@ std::string DiagnosisJson(const RunReport& report) {
         .Add("memmap", diagnosis.MemmapParameters())
         .Add("badram", diagnosis.BadRamList());
   }
-  return object.Text();
+  const BoundDiagnosis& bound = report.bound;
+  object.Add("boundTo", BoundName(bound.bound()));
+  if (bound.bound() == Bound::Core) {
+    object.Add("processor", bound.processor().cpu).Add("core", bound.processor().core);
+  }
+  return object.Add("processorsWithErrors", bound.processors())
+      .Add("coresWithErrors", bound.cores())
+      .Text();
 }
 
 std::string HardwareJson(const HardwareTally& hardware) {
@@ -141,6 +148,26 @@ std::string AggressorsJson(const HammerCause& cause) {
   return list + "]";
 }
 
+// The processor's members of a record or of the processors' list.
+void AddProcessor(JsonObject& object, const LogicalProcessor& processor) {
+  object.Add("cpu", processor.cpu)
+      .Add("core", processor.core)
+      .Add("package", processor.package)
+      .Add("node", processor.node);
+  if (processor.type != CoreType::Unknown) object.Add("coreType", CoreTypeName(processor.type));
+}
+
+std::string ProcessorsJson(const std::vector<ProcessorFigures>& processors) {
+  std::string list = "[";
+  for (const ProcessorFigures& figures : processors) {
+    if (list.size() > 1) list += ",";
+    JsonObject object;
+    AddProcessor(object, figures.processor);
+    list += object.Add("cycles", figures.cycles).Add("errors", figures.errors).Text();
+  }
+  return list + "]";
+}
+
 std::string AggressorsText(const HammerCause& cause) {
   std::string text;
   for (std::size_t i = 0; i < cause.aggressorCount; ++i) {
@@ -184,6 +211,45 @@ std::string HammerJson(const hammer::HammerFigures& figures) {
       .Add("throttledTarget", figures.throttledTarget)
       .Add("throttledPer64ms", static_cast<std::uint64_t>(figures.throttledPer64ms))
       .Text();
+}
+
+// The line that says where the errors lie, and the advice that goes with it.
+std::string BoundText(const BoundDiagnosis& bound) {
+  switch (bound.bound()) {
+    case Bound::Core:
+      return "Bound to: core (processor " + std::to_string(bound.processor().cpu) + ", core " +
+             std::to_string(bound.processor().core) +
+             "): the errors follow it from buffer to buffer and stop when it leaves them\n"
+             "A failing processor core, not the memory: undo any overclock or undervolt of the "
+             "processor, run its maker's stress test, and replace it if the errors stay.\n";
+    case Bound::Memory:
+      return "Bound to: memory: the same words fail whichever processor tests them\n"
+             "The memory, not the processor: the verdict above tells what to do with the "
+             "module.\n";
+    case Bound::None:
+    case Bound::Undecided:
+      break;
+  }
+  return "Bound to: undecided (errors on " + std::to_string(bound.processors()) +
+         " processor(s) of " + std::to_string(bound.cores()) +
+         " core(s))\n"
+         "The errors do not yet tell a core from the memory: test longer, and on two or more "
+         "processors (--threads, --cpus).\n";
+}
+
+// Each worker's node and the share of its pages there, for the workers that asked for one.
+std::string WorkersJson(const std::vector<MemTestPages>& workers) {
+  std::string list = "[";
+  for (std::size_t worker = 0; worker < workers.size(); ++worker) {
+    const MemTestPages& pages = workers[worker];
+    if (!pages.nodeAsked) continue;
+    if (list.size() > 1) list += ",";
+    JsonObject object;
+    object.Add("worker", std::uint64_t{worker}).Add("node", pages.node);
+    if (pages.shareOnNode >= 0) object.AddFixed("pagesOnNodePercent", 100 * pages.shareOnNode);
+    list += object.Text();
+  }
+  return list + "]";
 }
 
 // 41.25, or null.
@@ -266,6 +332,7 @@ std::string PlaceText(std::uint32_t number, const LocatedError& record) {
              error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
   if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
   if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
+  if (error.located) line += ", cpu " + std::to_string(error.processor.cpu);
   return line;
 }
 
@@ -287,13 +354,16 @@ std::string ResultText(const RunReport& report) {
     if (!dimms.empty()) text += "Named: " + dimms + "\n";
     return text;
   }
+  // A core's errors are not the module's: no advice for it, and no pages to give up.
+  const bool core = report.bound.bound() == Bound::Core;
   text += std::string("Verdict: ") + VerdictName(diagnosis.verdict()) +
           " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
-  text += RunAdvice(report) + "\n";
+  if (!core) text += RunAdvice(report) + "\n";
+  text += BoundText(report.bound);
   text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
   text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
   const std::string memmap = diagnosis.MemmapParameters();
-  if (!memmap.empty()) text += "Exclude with: " + memmap + "\n";
+  if (!memmap.empty() && !core) text += "Exclude with: " + memmap + "\n";
   return text;
 }
 
@@ -386,6 +456,7 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
             .Add("row", static_cast<std::uint64_t>(cause.row));
       }
     }
+    if (record.located) AddProcessor(object, record.processor);
     object.Add("time", reported.moment.time)
         .Add("elapsedMs", reported.moment.elapsedMs)
         .AddRaw("temperatures", ReadingsJson(reported.temperatures));
@@ -425,7 +496,9 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
       .AddRaw("errorsByWorker", CountsJson(report.timeline.byWorker()))
       .AddRaw("errors", records)
       .AddRaw("diagnosis", DiagnosisJson(report))
-      .AddRaw("hardwareErrors", HardwareJson(report.hardware));
+      .AddRaw("hardwareErrors", HardwareJson(report.hardware))
+      .AddRaw("processors", ProcessorsJson(report.processors))
+      .AddRaw("workers", WorkersJson(report.workerPages));
   if (report.hammer) object.AddRaw("hammer", HammerJson(*report.hammer));
   object.Add("temperatureSource", report.temperatures.source())
       .Add("temperatureNote", report.temperatures.note())

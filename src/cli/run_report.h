@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bound_diagnosis.h"
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
 #include "cli/error_timeline.h"
@@ -23,6 +24,14 @@ struct ReportedError {
   LocatedError located;
   RunMoment moment;
   std::vector<SensorReading> temperatures;
+};
+
+// What one processor of the run did: the cycles its workers ended on it and the errors
+// they found there.
+struct ProcessorFigures {
+  LogicalProcessor processor;
+  std::uint64_t cycles = 0;
+  std::uint64_t errors = 0;
 };
 
 struct RunReport {
@@ -46,11 +55,16 @@ struct RunReport {
   std::vector<ReportedError> records;
   // Of every record found.
   ErrorDiagnosis diagnosis;
+  BoundDiagnosis bound;
   ErrorTimeline timeline;
   // What the system itself reported during the run.
   HardwareTally hardware;
   // The row hammer method's mapping and rates; with that method only.
   std::optional<hammer::HammerFigures> hammer;
+  // The run's processors in placement order.
+  std::vector<ProcessorFigures> processors;
+  // Each worker's pages, in the order started.
+  std::vector<MemTestPages> workerPages;
   TemperatureRecord temperatures;
   // The sensor above its max as the first error was drained; empty when none was.
   std::string heatAtFirstError;
@@ -66,12 +80,13 @@ inline constexpr std::size_t kMaxRecords = 1000;
 // a sentence that says so.
 std::string RunAdvice(const RunReport& report);
 
-// The summary printed at the end, as the panel's closing balloon words it, the line of
-// the errors the system reported (or why it could not tell) and that of the modules'
-// temperature ranges (or why there are none). When errors were found,
-// followed by the diagnosis: verdict, advice, failing bits and byte lanes, and the kernel
-// parameters that exclude the failing pages when they are known; with the verdict
-// corrected, the DIMMs the system named.
+// The summary printed at the end, as the panel's closing balloon words it, and the line of
+// the errors the system reported (or why it could not tell). When errors were found,
+// followed by the diagnosis: verdict, advice, whether the errors follow a processor or
+// stay with the memory (and what to do then), failing bits and byte lanes, and the kernel
+// parameters that exclude the failing pages when they are known and the errors are not a
+// core's; with the verdict corrected, the DIMMs the system named. Last, the line of the
+// modules' temperature ranges (or why there are none).
 std::string SummaryText(const RunReport& report);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two

@@ -11,14 +11,18 @@
 //   ... once per status tick: while (worker->GetNextError(record)) report(record);
 //   worker->Release();  // stops, joins and frees; the pointer is gone
 //
-// Threadsafety: CreateMemTest, Start, GetNextError, GetStatus and Release are the
+// Threadsafety: CreateMemTest, Place, Start, GetNextError, GetStatus and Release are the
 // controller's, from one thread. AllocateBuffers, RunCycle and Prepare run on the
-// worker's own thread only. The workers share the counters of engine/engine_state.h.
+// worker's own thread only, which also keeps itself on the processors of its seat. The
+// workers share the counters of engine/engine_state.h, and a run's ProcessorPlan.
 
 #include <cstdint>
 
 #include "engine/hammer_cause.h"
 #include "platform/hresult.h"
+#include "topology/processor_topology.h"
+
+class ProcessorPlan;
 
 // Which buffer held the wrong word of a mismatch, as far as the worker can tell.
 enum class MemTestBuffer : std::uint8_t {
@@ -43,6 +47,13 @@ struct MemTestError {
   // The row hammer method's records: `first` is the word found, `second` the word it
   // wrote there, both addresses the word's, and this what it hammered nearby.
   HammerCause hammer{};
+  // The processor the worker was kept on when it found the mismatch; only when `located`
+  // (a worker without a seat, or one the system would not keep there, is not).
+  bool located = false;
+  LogicalProcessor processor{};
+  // How often the worker had moved to a processor by then: records of one stay on the
+  // processor share a number.
+  std::uint32_t stay = 0;
 };
 
 // The bytes of a share that each word of buffer A takes with its mirror in B: the
@@ -63,6 +74,10 @@ struct MemTestPages {
   std::uint64_t askedLargeBytes = 0;  // asked for on large pages
   std::uint64_t largeBytes = 0;       // on large pages
   std::uint64_t lockedBytes = 0;      // locked in RAM
+  // The memory node they were asked for on: that of the worker's processor, when seated.
+  bool nodeAsked = false;
+  std::uint32_t node = 0;
+  double shareOnNode = -1;  // of their pages found on it, 0 to 1; negative: unknown
 };
 
 struct MemTestStatus {
@@ -81,6 +96,10 @@ class IMemTest {
   // for every worker of the process. E_FAIL when no thread could be created; release the
   // worker then.
   virtual HRESULT Start(std::uint64_t memoryBytes, std::uint32_t delayMs, bool highMemory) = 0;
+  // Seats the worker on `plan` as worker number `seat`, before Start: its thread then runs
+  // on one processor at a time, as the plan says. The plan must outlive the worker.
+  // Without a seat, the worker runs wherever the system puts it.
+  virtual void Place(const ProcessorPlan& plan, std::uint32_t seat) = 0;
   // Moves the oldest queued record to `error`; false, with `error` untouched, when none.
   virtual bool GetNextError(MemTestError& error) = 0;
   // Stops the thread (a running cycle ends within one iteration, a pause at once),

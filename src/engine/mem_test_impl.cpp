@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/memory_node.h"
+#include "platform/processor_topology.h"
+
 namespace {
 
 constexpr std::uint64_t kFillValue = 0x55;
@@ -45,6 +48,15 @@ HRESULT IMemTestImpl::AllocateBuffers() {
   const platform::PageBacking b = platform::MeasurePages(m_bufferB, bytes);
   const std::uint64_t asked = kind == platform::PageKind::Large ? 2 * bytes : 0;
   m_pages = {asked, a.largeBytes + b.largeBytes, a.lockedBytes + b.lockedBytes};
+  if (m_processor) {
+    // Both buffers are as large: the share of both is the mean of theirs.
+    const std::uint32_t node = m_processor->node;
+    const double shareA = platform::ShareOnNode(m_bufferA, bytes, node);
+    const double shareB = platform::ShareOnNode(m_bufferB, bytes, node);
+    m_pages.nodeAsked = true;
+    m_pages.node = node;
+    m_pages.shareOnNode = shareA < 0 || shareB < 0 ? -1 : (shareA + shareB) / 2;
+  }
   return S_OK;
 }
 
@@ -62,8 +74,29 @@ HRESULT IMemTestImpl::Start(std::uint64_t memoryBytes, std::uint32_t delayMs, bo
   return S_OK;
 }
 
+void IMemTestImpl::Place(const ProcessorPlan& plan, std::uint32_t seat) {
+  m_plan = &plan;
+  m_seat = seat;
+}
+
+void IMemTestImpl::MoveTo(std::uint64_t step) {
+  // Once a step: a processor the system refused is not asked for again every cycle.
+  if (m_seated && step == m_step) return;
+  m_seated = true;
+  m_step = step;
+  const LogicalProcessor* const processor = m_plan->At(m_seat, step);
+  if (processor == nullptr || processor == m_processor) return;
+  m_processor = platform::PinCurrentThread(processor->cpu) ? processor : nullptr;
+  ++m_stays;
+}
+
 void IMemTestImpl::WorkerThreadProc(void* argument) {
   auto& worker = *static_cast<IMemTestImpl*>(argument);
+  // On its own processor, and its memory asked for on that processor's node, before the
+  // memory is allocated or touched. Later moves stay on the node, and the pages where
+  // they are.
+  if (worker.m_plan) worker.MoveTo(worker.m_plan->StepAt(ProcessorPlan::Clock::now()));
+  if (worker.m_processor) platform::PreferMemoryNode(worker.m_processor->node);
   HRESULT result;
   try {
     result = worker.Prepare();
@@ -85,8 +118,13 @@ void IMemTestImpl::WorkerThreadProc(void* argument) {
 
 void IMemTestImpl::RunCycles() {
   for (;;) {
+    const std::uint64_t ended = m_cyclesEnded;
     RunCycle();
+    if (m_plan && m_cyclesEnded != ended) m_plan->CountCycle(m_seat, m_processor);
     if (m_cycleHook) m_cycleHook(m_cycleHookContext, m_bufferA, m_bufferB, m_wordsA);
+    // On to the next processor of the node once the plan has taken a step: the move
+    // comes between cycles, and before the pause, so a cycle runs on one processor alone.
+    if (m_plan) MoveTo(m_plan->StepAt(ProcessorPlan::Clock::now()));
     // The pause is cut short by Release, so even the longest one never holds up a stop.
     const std::uint32_t delay = g_cycleDelayMs.load(std::memory_order_relaxed);
     if (delay != 0) m_stop.Pause(delay);
@@ -115,7 +153,12 @@ void IMemTestImpl::RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t writt
                reinterpret_cast<std::uintptr_t>(b + i), suspect});
 }
 
-void IMemTestImpl::QueueRecord(const MemTestError& error) {
+void IMemTestImpl::QueueRecord(MemTestError error) {
+  if (m_processor) {
+    error.located = true;
+    error.processor = *m_processor;
+  }
+  error.stay = m_stays;
   std::lock_guard lock(g_errorLock);
   // Without memory for the record it is lost, but counted, and its bits still mark
   // every later value.

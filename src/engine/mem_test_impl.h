@@ -15,6 +15,7 @@
 #include "platform/stop_signal.h"
 #include "platform/thread.h"
 #include "random/random.h"
+#include "topology/placement.h"
 
 // Aligned to a cache line: the method's position is written on every iteration, and
 // the controller makes the workers one right after the other.
@@ -22,6 +23,7 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
  public:
   HRESULT AllocateBuffers() override;
   HRESULT Start(std::uint64_t memoryBytes, std::uint32_t delayMs, bool highMemory) override;
+  void Place(const ProcessorPlan& plan, std::uint32_t seat) override;
   bool GetNextError(MemTestError& error) override;
   void Release() override;
   MemTestStatus GetStatus() const override;
@@ -60,7 +62,13 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
       iteration();
       ++done;
     }
-    if (done != 0) g_cycleCount.fetch_add(1, std::memory_order_relaxed);
+    if (done != 0) CountCycle();
+  }
+
+  // One more cycle ended, by all workers together and by this one.
+  void CountCycle() {
+    g_cycleCount.fetch_add(1, std::memory_order_relaxed);
+    ++m_cyclesEnded;
   }
 
   // Checks word i of buffer a (m_bufferA) against its mirror in b (m_bufferB), writes
@@ -95,14 +103,17 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   // The same for a mismatch found right after both words were written with `written`:
   // the record names the buffer whose word no longer holds it, when only one does not.
   [[gnu::cold]] void RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t written);
-  // Queues `error` and adds its bits to the mask.
-  void QueueRecord(const MemTestError& error);
+  // Queues `error`, with the processor the worker is kept on, and adds its bits to the mask.
+  void QueueRecord(MemTestError error);
   // How the buffers are backed, once AllocateBuffers has filled them.
   const MemTestPages& pages() const { return m_pages; }
 
  private:
   static void WorkerThreadProc(void* worker);
   void RunCycles();
+  // Keeps the thread on the processor of its seat at `step` (at the start, and at the
+  // end of every cycle: once a step, see topology/placement.h); the records say where.
+  void MoveTo(std::uint64_t step);
 
   platform::StopSignal m_stop;
   ErrorQueue m_errors;  // guarded by g_errorLock
@@ -113,4 +124,12 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   CycleHook m_cycleHook = nullptr;
   void* m_cycleHookContext = nullptr;
   MemTestPages m_pages;  // written once the buffers are filled
+  // The seat: set before Start, then the thread's own.
+  const ProcessorPlan* m_plan = nullptr;
+  std::uint32_t m_seat = 0;
+  bool m_seated = false;                          // MoveTo has run
+  std::uint64_t m_step = 0;                       // the plan's step it last ran for
+  const LogicalProcessor* m_processor = nullptr;  // where the thread is kept; null: anywhere
+  std::uint32_t m_stays = 0;                      // moves so far
+  std::uint64_t m_cyclesEnded = 0;                // by this worker
 };

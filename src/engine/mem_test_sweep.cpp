@@ -91,7 +91,7 @@ HRESULT CMemTestSweep::RunCycle() {
     position += n;
     if (position == words) position = 0;
   }
-  if (done != 0) g_cycleCount.fetch_add(1, std::memory_order_relaxed);
+  if (done != 0) CountCycle();
   m_position = position;
   m_values = values;
   return S_OK;

@@ -2,6 +2,7 @@
 
 #include "diag/format.h"
 #include "engine/engine_state.h"
+#include "platform/processor_topology.h"
 #include "resources/string_ids.h"
 
 std::uint32_t ReasonString(std::uint16_t reason) {
@@ -43,6 +44,12 @@ void RunSession::FlushLogEntries() {
   m_logFlushed = true;
 }
 
+void RunSession::ChooseProcessors(ProcessorTopology topology, std::vector<std::uint32_t> cpus) {
+  m_topology = std::move(topology);
+  m_cpus = std::move(cpus);
+  m_processorsChosen = true;
+}
+
 std::uint32_t RunSession::StartWorkers(std::int32_t method, std::uint32_t threads,
                                        std::uint32_t amountMb, std::uint32_t delayMs,
                                        bool highMemory, bool largePages, std::string logPath) {
@@ -55,11 +62,15 @@ std::uint32_t RunSession::StartWorkers(std::int32_t method, std::uint32_t thread
   g_cycleCount = 0;
   g_pageChoice = largePages ? PageChoice::Faster : PageChoice::Normal;
 
+  ReleaseWorkers();
+  if (!m_processorsChosen) m_topology = platform::ReadProcessorTopology();
+  m_plan = std::make_unique<ProcessorPlan>(PlacementOrder(m_topology, m_cpus), threads);
   const std::uint64_t share = (std::uint64_t{amountMb} << 20) / threads;
   for (std::uint32_t i = 0; i < threads; ++i) {
     IMemTest* created = nullptr;
     if (Failed(m_createWorker(method, created))) continue;
     Worker worker(created);
+    worker->Place(*m_plan, static_cast<std::uint32_t>(m_workers.size()));
     if (Failed(worker->Start(share, delayMs, highMemory))) continue;
     m_workers.push_back(std::move(worker));
   }
@@ -135,6 +146,12 @@ RunFigures RunSession::Figures(std::uint32_t memToTestMb) const {
     figures.pages.lockedBytes += pages.lockedBytes;
   }
   return figures;
+}
+
+std::vector<MemTestPages> RunSession::WorkerPages() const {
+  std::vector<MemTestPages> pages;
+  for (const Worker& worker : m_workers) pages.push_back(worker->GetStatus().pages);
+  return pages;
 }
 
 void RunSession::ReleaseWorkers() {

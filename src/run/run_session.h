@@ -16,6 +16,7 @@
 #include "platform/local_time.h"
 #include "run/run_figures.h"
 #include "run/run_log.h"
+#include "topology/placement.h"
 
 // Why a run ends; the reason travels with the end of a run the panel posts to itself.
 enum StopReason : std::uint16_t {
@@ -51,10 +52,14 @@ class RunSession {
   RunSession& operator=(const RunSession&) = delete;
   ~RunSession() { ReleaseWorkers(); }
 
+  // The processors the runs place their workers on: `cpus` of `topology`, all allowed
+  // ones when empty. Without it, each run reads the system's topology and takes all.
+  void ChooseProcessors(ProcessorTopology topology, std::vector<std::uint32_t> cpus);
+
   // Resets the counters and g_cycleCount, and starts `threads` workers of `method` on an
-  // equal share of `amountMb` each, on large pages where they run faster when
-  // `largePages`, else on small pages only. The log is written to `logPath`; empty is no
-  // log. Returns the number of workers started.
+  // equal share of `amountMb` each, seated on the processors (see topology/placement.h),
+  // on large pages where they run faster when `largePages`, else on small pages only. The
+  // log is written to `logPath`; empty is no log. Returns the number of workers started.
   std::uint32_t StartWorkers(std::int32_t method, std::uint32_t threads, std::uint32_t amountMb,
                              std::uint32_t delayMs, bool highMemory, bool largePages,
                              std::string logPath);
@@ -79,6 +84,9 @@ class RunSession {
   // The run's figures now, the checked share of `memToTestMb`. After ReleaseWorkers the
   // share is still that of the run's cycles, and no pages are left.
   RunFigures Figures(std::uint32_t memToTestMb) const;
+  // How the buffers of each worker are backed, in the order started: none for one that
+  // has not filled them.
+  std::vector<MemTestPages> WorkerPages() const;
 
   // Stops and frees the workers, last to first. Records still queued are lost.
   void ReleaseWorkers();
@@ -91,6 +99,8 @@ class RunSession {
   std::uint32_t workersTesting() const { return workersStarted() - m_workersFailed; }
   std::uint32_t errorsFound() const { return m_errorsFound; }
   const std::string& logPath() const { return m_logPath; }
+  // Where this run's workers run and ran; null before the first run.
+  const ProcessorPlan* plan() const { return m_plan.get(); }
   // Whether an entry of this run's log could not be written whole.
   bool logIncomplete() const { return m_logIncomplete; }
 
@@ -117,5 +127,9 @@ class RunSession {
   std::uint32_t m_errorsFound = 0;
   // The iterations per cycle of the workers last released, which zeroes the shared count.
   std::uint32_t m_releasedCycleIterations = 0;
+  bool m_processorsChosen = false;
+  ProcessorTopology m_topology;
+  std::vector<std::uint32_t> m_cpus;
+  std::unique_ptr<ProcessorPlan> m_plan;  // outlives the workers seated on it
   std::vector<Worker> m_workers;
 };

@@ -145,7 +145,7 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
       << result;
   EXPECT_NE(result.find("\"errorsByWorker\":{\"0\":1},\"errors\":[{\"first\":\"" + (inB ? a : b) +
                         "\",\"second\":\"" + (inB ? b : a) + "\",\"xor\":\"" + xorText +
-                        "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\",\"time\":\""),
+                        "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\""),
             std::string::npos)
       << result;
   EXPECT_TRUE(std::regex_search(

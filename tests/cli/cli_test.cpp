@@ -3,6 +3,7 @@
 // the way a failing memory cell would change a word behind the program's back.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -104,18 +106,17 @@ class Companion {
 
 // Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00", also with
 // milliseconds in UTC) as "T", milliseconds since the start as "E"; the
-// hardware errors and module temperatures the machine's own system reported, which the
-// tests cannot know, as "H".
+// hardware errors the machine's own system reported, which the tests cannot know, as "H",
+// and its modules' temperatures left out.
 std::string WithoutTimes(const std::string& text) {
-  return std::regex_replace(
-      std::regex_replace(
-          std::regex_replace(
-              std::regex_replace(text, std::regex(R"("elapsedMs":\d+)"), "\"elapsedMs\":E"),
-              std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}Z)?)"), "T"),
-          std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T"),
-      std::regex(
-          R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\},"temperatureSource":.*\})"),
-      "\"hardwareErrors\":H}");
+  std::string plain = std::regex_replace(text, std::regex(R"("elapsedMs":\d+)"), "\"elapsedMs\":E");
+  plain =
+      std::regex_replace(plain, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}Z)?)"), "T");
+  plain = std::regex_replace(plain, std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T");
+  plain = std::regex_replace(plain, std::regex(R"(,"temperatureSource":.*\])"), "");
+  return std::regex_replace(plain,
+                            std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
+                            "\"hardwareErrors\":H");
 }
 
 // The result text's lines of what the system reported and of the modules' temperatures.
@@ -195,6 +196,8 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
       {"--method", "sweep"},
       {"--threads", "0"},
       {"--threads", "100000"},
+      {"--cpus", "65000"},
+      {"--cpus", "2-1"},
       {"--priority", "idle"},
       {"--delay", "-1"},
       {"--errors-limit", "4294967296"},
@@ -325,7 +328,19 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
   // With 16 MB, every cycle goes through the memory once: 10 per cycle.
   const std::string checked = std::to_string(std::stoi(cycles) * 10);
   std::string escapedLog = std::regex_replace(LogPath(), std::regex(R"(["\\])"), "\\$&");
-  EXPECT_EQ(WithoutTimes(json),
+  // Each processor's cycles, as many as the run's give or take one still ending.
+  std::int64_t onProcessors = 0;
+  const std::regex processor(R"("cycles":(\d+),"errors":0\})");
+  for (std::sregex_iterator it(json.begin(), json.end(), processor), end; it != end; ++it) {
+    onProcessors += std::stoll((*it)[1]);
+  }
+  EXPECT_LE(std::abs(onProcessors - std::stoll(cycles)), 1) << json;
+  // The worker's pages on its processor's node.
+  const std::regex onNode(
+      R"("workers":\[\{"worker":0,"node":\d+,"pagesOnNodePercent":(99\.\d|100\.0)\}\])");
+  EXPECT_TRUE(std::regex_search(json, onNode)) << json;
+  EXPECT_EQ(std::regex_replace(std::regex_replace(WithoutTimes(json), onNode, "\"workers\":W"),
+                               std::regex(R"("processors":\[[^\]]+\])"), "\"processors\":P"),
             "{\"version\":\"" SIEVELINE_VERSION "\",\"memoryMb\":16,\"availableMb\":" + available +
                 ",\"method\":\"shuffling\",\"threads\":1,\"priority\":\"normal\","
                 "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":90,"
@@ -339,7 +354,9 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"elapsedMs\":E,"
                 "\"errorsByMinute\":{},\"errorsByWorker\":{},\"errors\":[],"
                 "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
-                "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{}},\"hardwareErrors\":H}\n");
+                "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{},\"boundTo\":\"none\","
+                "\"processorsWithErrors\":0,\"coresWithErrors\":0},\"hardwareErrors\":H,"
+                "\"processors\":P,\"workers\":W}\n");
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
                 "\nChecked: " + checked + "%\nS\nS\n");
@@ -564,7 +581,8 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
   const std::regex record("\"errors\":\\[\\{\"first\":\"" + first + "\",\"second\":\"" + second +
                           "\",\"xor\":\"" + xorText + "\",\"worker\":0,\"offset\":\"" + offset +
                           "\",\"buffer\":\"\\?\",\"physicalA\":\"(0x[0-9a-f]+)\","
-                          "\"physicalB\":\"(0x[0-9a-f]+)\",\"time\":\"[^\"]+\",\"elapsedMs\":\\d+,"
+                          "\"physicalB\":\"(0x[0-9a-f]+)\",\"cpu\":(\\d+),\"core\":\\d+,"
+                          "\"package\":\\d+,\"node\":\\d+,\"time\":\"[^\"]+\",\"elapsedMs\":\\d+,"
                           "\"temperatures\":\\[\\]\\}\\]");
   std::smatch located;
   ASSERT_TRUE(std::regex_search(run.json, located, record)) << run.json;
@@ -577,6 +595,8 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
       << run.json;
 
   EXPECT_EQ(JsonText(run.json, "verdict"), "\"stuck\"");
+  // One error on one processor cannot tell a core from the memory.
+  EXPECT_EQ(JsonText(run.json, "boundTo"), "\"undecided\"");
   EXPECT_EQ(JsonText(run.json, "words"), "1");
   EXPECT_EQ(JsonText(run.json, "bits"), "{\"" + std::to_string(position) + "\":1}");
   EXPECT_EQ(JsonText(run.json, "byteLanes"), "{\"" + std::to_string(position / 8) + "\":1}");
@@ -604,6 +624,7 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                          first + ", B " + second + ", suspect ?, physical A "),
             std::string::npos)
       << run.err;
+  EXPECT_NE(run.err.find(", cpu " + located[3].str() + ", time "), std::string::npos) << run.err;
 
   // The panel's log, untouched by the diagnosis.
   const std::regex logged(
@@ -770,6 +791,141 @@ TEST_F(CompanionTest, RecordsCarryTheMomentTheirFaultWasPlanted) {
             std::regex(R"("time":"\d{4}-[^"]+\.\d{3}Z","elapsedMs":\d+,"temperatures":\[\]\})")),
       static_cast<std::size_t>(plantings))
       << json;
+}
+
+// The one worker thread of a companion: its task folder, where field 39 of `stat` is the
+// processor it last ran on, and the third its state.
+class WorkerTask {
+ public:
+  explicit WorkerTask(pid_t pid) : m_pid(pid) {
+    for (const auto& task : std::filesystem::directory_iterator(Proc())) {
+      if (task.path().filename() != std::to_string(pid)) m_stat = task.path() / "stat";
+    }
+  }
+
+  // The processor it last ran on, and its state letter; -1 when it is gone.
+  int Processor(char* state = nullptr) const {
+    std::istringstream fields(ReadFile(m_stat.string()));
+    std::string field;
+    // The name, field 2, is in parentheses and may hold blanks: skip past it.
+    std::getline(fields, field, ')');
+    fields >> field;
+    if (state != nullptr) *state = field.empty() ? '?' : field[0];
+    for (int i = 4; i < 39 && fields >> field;) ++i;
+    return fields >> field ? std::stoi(field) : -1;
+  }
+
+  // Waits until it stands on `cpu`: true when it does within 10 seconds.
+  bool WaitFor(int cpu) const {
+    for (int i = 0; i < 1000 && Processor() != cpu; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Processor() == cpu;
+  }
+
+  // Stops the process, and true when the worker is still on `cpu` once stopped: stopped
+  // in its pause, its next cycle runs there and finds a word changed now. Running again
+  // when false.
+  bool StopOn(int cpu) const {
+    kill(m_pid, SIGSTOP);
+    char state = 'R';
+    for (int i = 0; i < 1000 && state != 'T'; ++i) Processor(&state);
+    if (Processor() == cpu) return true;
+    kill(m_pid, SIGCONT);
+    return false;
+  }
+
+ private:
+  std::filesystem::path Proc() const { return "/proc/" + std::to_string(m_pid) + "/task"; }
+
+  pid_t m_pid;
+  std::filesystem::path m_stat;
+};
+
+// Flips a bit of word `index` of the stopped companion's first buffer, and lets it run.
+void FlipStopped(pid_t pid, std::uint64_t index) {
+  const auto buffers = FindBuffers(pid, kBufferBytes);
+  ASSERT_FALSE(buffers.empty());
+  std::fstream memory("/proc/" + std::to_string(pid) + "/mem",
+                      std::ios::in | std::ios::out | std::ios::binary);
+  std::uint64_t word = 0;
+  const auto address = static_cast<std::streamoff>(buffers[0].first + 8 * index);
+  memory.seekg(address);
+  memory.read(reinterpret_cast<char*>(&word), sizeof word);
+  word ^= std::uint64_t{1} << (index % 64);
+  memory.seekp(address);
+  memory.write(reinterpret_cast<const char*>(&word), sizeof word);
+  EXPECT_TRUE(memory.flush()) << "a word could not be changed";
+  kill(pid, SIGCONT);
+}
+
+// One worker turns between processors 0 and 1 once a second. Words changed only while it
+// stands on processor 1, each at another address: the errors follow the processor. One
+// word changed again and again, on either processor: they stay with the memory.
+TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemory) {
+  // A processor outside the process's affinity is refused before anything starts.
+  Companion narrowed(folder, {"--memory", "16", "--cpus", "1"}, "taskset -pc 0 $$ >/dev/null");
+  EXPECT_EQ(narrowed.Wait(), 2);
+  EXPECT_NE(narrowed.Err().find("--cpus: processor 1 is not allowed by the process's affinity"),
+            std::string::npos)
+      << narrowed.Err();
+
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (!CPU_ISSET(0, &allowed) || !CPU_ISSET(1, &allowed)) {
+    GTEST_SKIP() << "telling a core from the memory needs processors 0 and 1";
+  }
+  constexpr int kChanges = 2;
+  constexpr std::uint64_t kWords = kBufferBytes / 8;
+  for (const std::uint64_t seed : {1, 2, 3}) {
+    std::mt19937_64 random(seed);
+    for (const bool coreBound : {true, false}) {
+      SCOPED_TRACE(
+          Format("seed %u, %s", static_cast<unsigned>(seed), coreBound ? "core" : "memory"));
+      const std::string json = JsonPath();
+      Companion companion(
+          folder, {"--memory", "24", "--method", "sweeping", "--delay", "200", "--cpus", "0,1",
+                   "--errors-limit", std::to_string(kChanges), "--json", json});
+      ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+      const WorkerTask worker(companion.Pid());
+      const std::uint64_t word = random() % kWords;
+      for (int change = 0; change < kChanges; ++change) {
+        // The core's errors come on processor 1 alone; the memory's on 1, then on 0.
+        const int cpu = coreBound || change == 0 ? 1 : 0;
+        ASSERT_TRUE(worker.WaitFor(cpu));
+        while (!worker.StopOn(cpu)) ASSERT_TRUE(worker.WaitFor(cpu));
+        FlipStopped(companion.Pid(), coreBound ? random() % kWords : word);
+        for (int i = 0;
+             i < 500 && companion.Err().find(Format("Error %d:", change + 1)) == std::string::npos;
+             ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The next change on processor 1 comes in its next stay there.
+        if (coreBound && change + 1 < kChanges) {
+          ASSERT_TRUE(worker.WaitFor(0));
+        }
+      }
+      ASSERT_EQ(companion.Wait(), 1) << companion.Err();
+      const std::string result = ReadFile(json);
+      if (coreBound) {
+        EXPECT_NE(result.find("\"boundTo\":\"core\",\"processor\":1,\"core\":"), std::string::npos)
+            << result;
+        EXPECT_EQ(Count(result, std::regex("\"cpu\":1,[^}]*\\}")), kChanges + 1u) << result;
+        EXPECT_TRUE(std::regex_search(
+            result, std::regex(R"("cpu":1,[^}]*"errors":)" + std::to_string(kChanges) + "\\}")))
+            << result;
+        EXPECT_NE(companion.Out().find("Bound to: core (processor 1, core "), std::string::npos)
+            << companion.Out();
+        EXPECT_EQ(companion.Out().find("Exclude with:"), std::string::npos) << companion.Out();
+        EXPECT_NE(companion.Err().find(", cpu 1, time "), std::string::npos) << companion.Err();
+      } else {
+        EXPECT_NE(result.find("\"boundTo\":\"memory\",\"processorsWithErrors\":2,"),
+                  std::string::npos)
+            << result;
+        EXPECT_NE(companion.Out().find("Bound to: memory"), std::string::npos) << companion.Out();
+      }
+    }
+  }
 }
 
 // The companion over a fake EDAC tree, raised while the run goes as the kernel raises it:

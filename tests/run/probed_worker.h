@@ -33,6 +33,7 @@ class ProbedWorker final : public IMemTest {
     if (m_probe.failStart) return E_FAIL;
     return m_inner->Start(m_probe.starveMemory ? 0 : memoryBytes, delayMs, highMemory);
   }
+  void Place(const ProcessorPlan& plan, std::uint32_t seat) override { m_inner->Place(plan, seat); }
   bool GetNextError(MemTestError& error) override { return m_inner->GetNextError(error); }
   void Release() override {
     m_inner->Release();

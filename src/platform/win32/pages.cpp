@@ -2,6 +2,9 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <vector>
+
+#include "platform/memory_node.h"
 #include "platform/pages.h"
 
 namespace platform {
@@ -35,7 +38,48 @@ SIZE_T LargePageSize() {
   return size;
 }
 
+// The node this thread's allocations ask for, once PreferMemoryNode has named one.
+thread_local bool t_nodePreferred = false;
+thread_local DWORD t_node = 0;
+
+LPVOID Allocate(SIZE_T bytes, DWORD type) {
+  if (t_nodePreferred) {
+    return VirtualAllocExNuma(GetCurrentProcess(), nullptr, bytes, type, PAGE_READWRITE, t_node);
+  }
+  return VirtualAlloc(nullptr, bytes, type, PAGE_READWRITE);
+}
+
 }  // namespace
+
+bool PreferMemoryNode(std::uint32_t node) {
+  t_nodePreferred = true;
+  t_node = node;
+  return true;
+}
+
+double ShareOnNode(const void* pages, std::uint64_t bytes, std::uint32_t node) {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const std::uint64_t count = bytes / system.dwPageSize;
+  if (count == 0) return -1;
+  const std::uint64_t samples = count < kNodeSamples ? count : kNodeSamples;
+  std::vector<PSAPI_WORKING_SET_EX_INFORMATION> query(samples);
+  for (std::uint64_t i = 0; i < samples; ++i) {
+    query[i].VirtualAddress =
+        static_cast<char*>(const_cast<void*>(pages)) + i * count / samples * system.dwPageSize;
+  }
+  if (!QueryWorkingSetEx(GetCurrentProcess(), query.data(),
+                         static_cast<DWORD>(samples * sizeof query[0]))) {
+    return -1;
+  }
+  std::uint64_t present = 0, local = 0;
+  for (const PSAPI_WORKING_SET_EX_INFORMATION& page : query) {
+    if (!page.VirtualAttributes.Valid) continue;
+    ++present;
+    local += page.VirtualAttributes.Node == node;
+  }
+  return present == 0 ? -1 : static_cast<double>(local) / static_cast<double>(present);
+}
 
 HRESULT AllocatePages(std::uint64_t bytes, bool topDown, PageKind kind, void*& pages) {
   const DWORD placement = topDown ? MEM_TOP_DOWN : 0;
@@ -44,12 +88,11 @@ HRESULT AllocatePages(std::uint64_t bytes, bool topDown, PageKind kind, void*& p
     // physical memory is too fragmented to find them; normal pages serve then.
     if (const SIZE_T unit = LargePageSize(); unit != 0 && bytes <= ~SIZE_T{0} - unit) {
       const SIZE_T rounded = (static_cast<SIZE_T>(bytes) + unit - 1) / unit * unit;
-      pages = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES | placement,
-                           PAGE_READWRITE);
+      pages = Allocate(rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES | placement);
       if (pages) return S_OK;
     }
   }
-  pages = VirtualAlloc(nullptr, static_cast<SIZE_T>(bytes), MEM_COMMIT | placement, PAGE_READWRITE);
+  pages = Allocate(static_cast<SIZE_T>(bytes), MEM_COMMIT | placement);
   return pages ? S_OK : HResultFromWin32(GetLastError());
 }
 
