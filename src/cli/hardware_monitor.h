@@ -1,29 +1,41 @@
 #pragma once
-// The system's own reports of hardware errors for the length of a run, read once a second
-// on a thread of its own: a slow event log never holds up the drain of the run's records.
+// The system's own reports of hardware errors and the memory modules' temperatures for the
+// length of a run, read once a second on a thread of its own: a slow event log or sensor
+// bus never holds up the drain of the run's records, and no worker ever reads them.
 //
-// Threadsafety: the companion's main thread calls every member. The watch is polled on
-// the monitor's thread until Finish, and by Finish itself last.
+// Threadsafety: the companion's main thread calls every member. The watch is polled and
+// the sensors read on the monitor's thread until Finish, and the watch by Finish last.
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/dimm_temperatures.h"
 #include "platform/hardware_errors.h"
 #include "platform/stop_signal.h"
 #include "platform/thread.h"
 
+// The modules' readings taken at one moment, in the order of the sensors.
+struct TemperatureSample {
+  std::chrono::steady_clock::time_point at;
+  std::vector<platform::DimmReading> readings;
+};
+
 class HardwareMonitor {
  public:
-  // Starts polling `watch`, which has taken its baseline. With none, there is nothing to
-  // read and nothing to wait for.
-  explicit HardwareMonitor(std::unique_ptr<platform::IHardwareErrorWatch> watch);
+  // Starts polling `watch`, which has taken its baseline, and reading `sensors`. With
+  // neither, there is nothing to read and nothing to wait for.
+  HardwareMonitor(std::unique_ptr<platform::IHardwareErrorWatch> watch,
+                  std::unique_ptr<platform::IDimmTemperatures> sensors);
   HardwareMonitor(const HardwareMonitor&) = delete;
   HardwareMonitor& operator=(const HardwareMonitor&) = delete;
   ~HardwareMonitor();
 
   // The reports read since the last call.
   std::vector<platform::HardwareErrorReport> Take();
+  // The temperature samples read since the last call, oldest first.
+  std::vector<TemperatureSample> TakeTemperatures();
 
   // Once the workers have stopped: stops the polling, waits the source's grace delay for
   // what the system reports late and polls once more. Take returns those reports too.
@@ -34,8 +46,10 @@ class HardwareMonitor {
   void Stop();
 
   const std::unique_ptr<platform::IHardwareErrorWatch> m_watch;
+  const std::unique_ptr<platform::IDimmTemperatures> m_sensors;
   platform::StopSignal m_stop;
-  std::mutex m_lock;  // guards m_reports
+  std::mutex m_lock;  // guards m_reports and m_samples
   std::vector<platform::HardwareErrorReport> m_reports;
+  std::vector<TemperatureSample> m_samples;
   platform::Thread m_thread;
 };

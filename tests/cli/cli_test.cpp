@@ -12,9 +12,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -100,19 +104,23 @@ class Companion {
   pid_t m_pid = 0;
 };
 
-// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00") as "T"; the
-// hardware errors the machine's own system reported, which the tests cannot know, as "H".
+// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00", also with
+// milliseconds in UTC) as "T", milliseconds since the start as "E"; the
+// hardware errors the machine's own system reported, which the tests cannot know, as "H",
+// and its modules' temperatures left out.
 std::string WithoutTimes(const std::string& text) {
-  return std::regex_replace(
-      std::regex_replace(
-          std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "T"),
-          std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T"),
-      std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
-      "\"hardwareErrors\":H");
+  std::string plain = std::regex_replace(text, std::regex(R"("elapsedMs":\d+)"), "\"elapsedMs\":E");
+  plain =
+      std::regex_replace(plain, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}Z)?)"), "T");
+  plain = std::regex_replace(plain, std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T");
+  plain = std::regex_replace(plain, std::regex(R"(,"temperatureSource":.*\])"), "");
+  return std::regex_replace(plain,
+                            std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
+                            "\"hardwareErrors\":H");
 }
 
-// The result text's line of what the system reported.
-const std::regex kSystemReports(R"(System reports[^\n]*\n)");
+// The result text's lines of what the system reported and of the modules' temperatures.
+const std::regex kSystemReports(R"((System reports|Temperatures)[^\n]*\n)");
 
 std::string JsonNumber(const std::string& json, const std::string& name) {
   std::smatch match;
@@ -139,6 +147,37 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> FindBuffers(pid_t pid,
     }
   }
   return found;
+}
+
+// The page at `html` as a real browser makes it: its DOM once laid out. Empty, with
+// `browser` empty, when no headless browser is installed.
+std::string RenderedPage(const std::string& html, std::string& browser) {
+  browser.clear();
+  for (const char* candidate : {"/usr/bin/chromium-headless-shell", "/usr/bin/chromium"}) {
+    if (access(candidate, X_OK) == 0) {
+      browser = candidate;
+      break;
+    }
+  }
+  if (browser.empty()) return "";
+  const std::string command = browser +
+                              " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + html +
+                              "' 2>/dev/null";
+  std::string dom;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      dom.append(buffer, got);
+    pclose(pipe);
+  }
+  return dom;
+}
+
+// The text of the element of `dom` that starts with `start`, up to the first `end` after it.
+std::string Element(const std::string& dom, const std::string& start, const std::string& end) {
+  const std::size_t from = dom.find(start);
+  if (from == std::string::npos) return "";
+  return dom.substr(from, dom.find(end, from) - from);
 }
 
 class CompanionTest : public testing::Test {
@@ -175,6 +214,8 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
       // The JSON written over the log.
       {"--json", LogPath()},
       {"--json", folder.File("./run \"1\"\\.log")},
+      {"--html", LogPath()},
+      {"--report", JsonPath()},
   };
   for (const auto& bad : cases) {
     std::vector<std::string> args = {"--log", LogPath(), "--cycles", "1", "--memory", "16"};
@@ -190,7 +231,7 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
   // written, are refused before the run, too. (A pipe nobody reads would hold the run.)
   const std::string pipe = folder.File("pipe");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  for (const char* option : {"--log", "--json"}) {
+  for (const char* option : {"--log", "--json", "--html"}) {
     for (const std::string& path : {folder.File("missing/file"), pipe, folder.Path().string(),
                                     std::string("/proc/version")}) {
       Companion companion(folder, {"--memory", "16", "--cycles", "1", option, path});
@@ -310,14 +351,15 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"largePagesMb\":0,\"lockedMb\":0,\"errorsFound\":0,\"cycles\":" +
                 cycles + ",\"checkedPercent\":" + checked +
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
-                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[],"
+                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"elapsedMs\":E,"
+                "\"errorsByMinute\":{},\"errorsByWorker\":{},\"errors\":[],"
                 "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
                 "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{},\"boundTo\":\"none\","
                 "\"processorsWithErrors\":0,\"coresWithErrors\":0},\"hardwareErrors\":H,"
                 "\"processors\":P,\"workers\":W}\n");
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
-                "\nChecked: " + checked + "%\nS\n");
+                "\nChecked: " + checked + "%\nS\nS\n");
 }
 
 // Whatever a neighbour placed at the name the JSON's checkpoints once went through, and
@@ -540,7 +582,8 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                           "\",\"xor\":\"" + xorText + "\",\"worker\":0,\"offset\":\"" + offset +
                           "\",\"buffer\":\"\\?\",\"physicalA\":\"(0x[0-9a-f]+)\","
                           "\"physicalB\":\"(0x[0-9a-f]+)\",\"cpu\":(\\d+),\"core\":\\d+,"
-                          "\"package\":\\d+,\"node\":\\d+\\}\\]");
+                          "\"package\":\\d+,\"node\":\\d+,\"time\":\"[^\"]+\",\"elapsedMs\":\\d+,"
+                          "\"temperatures\":\\[\\]\\}\\]");
   std::smatch located;
   ASSERT_TRUE(std::regex_search(run.json, located, record)) << run.json;
   EXPECT_EQ(located[inB ? 2 : 1], HexText(word.physical)) << run.json;
@@ -581,7 +624,7 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                          first + ", B " + second + ", suspect ?, physical A "),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(", cpu " + located[3].str() + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(", cpu " + located[3].str() + ", time "), std::string::npos) << run.err;
 
   // The panel's log, untouched by the diagnosis.
   const std::regex logged(
@@ -681,6 +724,73 @@ TEST_F(CompanionTest, KilledRightAfterAnErrorIsAnnouncedItsLogAndJsonHoldIt) {
                                                                "Error 1, out of [^\r]+, T\r\n"
                                                                "Error 2, out of [^\r]+, T\r\n")))
       << ReadFile(log);
+}
+
+// Milliseconds since 1970 of a record's "time" in a live line ("time 2026-12-13T18:45:12.345Z").
+std::int64_t LineTimeMs(const std::string& line) {
+  std::smatch m;
+  if (!std::regex_search(
+          line, m, std::regex(R"(time (\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)\.(\d{3})Z)")))
+    return -1;
+  using namespace std::chrono;
+  const int at[] = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
+                    std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])};
+  const sys_days day = year{at[0]} / month{static_cast<unsigned>(at[1])} /
+                       std::chrono::day{static_cast<unsigned>(at[2])};
+  return duration_cast<milliseconds>(day.time_since_epoch() + hours{at[3]} + minutes{at[4]} +
+                                     seconds{at[5]})
+             .count() +
+         at[6];
+}
+
+// Every record carries the moment it was drained: within 50 ms of its fault's planting
+// from outside, in each of SIEVELINE_PLANTINGS plantings (20 unless set). On a machine
+// shared with other work, a worker or the drain may wait for a processor now and then:
+// one planting in 20 may take up to a quarter of a second, never more. Under the thread
+// sanitizer a pass of the sweep alone takes longer than 50 ms: there, a quarter of a
+// second is the bound for all.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::int64_t kPromptMs = 250;
+#else
+constexpr std::int64_t kPromptMs = 50;
+#endif
+TEST_F(CompanionTest, RecordsCarryTheMomentTheirFaultWasPlanted) {
+  const char* asked = std::getenv("SIEVELINE_PLANTINGS");
+  const int plantings = asked != nullptr ? std::atoi(asked) : 20;
+  Companion companion(folder, {"--memory", "24", "--method", "sweeping", "--time-limit", "10m",
+                               "--json", JsonPath()});
+  ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  std::int64_t worst = 0;
+  int late = 0;
+  for (int j = 0; j < plantings; ++j) {
+    ChangeWords(companion.Pid(), j, j + 1, [](std::size_t, std::uint64_t word) { return ~word; });
+    const std::int64_t planted = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    const std::regex announced("\nError " + std::to_string(j + 1) + ": [^\n]*\n");
+    std::smatch line;
+    std::string err;
+    for (int i = 0; i < 20'000 && !std::regex_search(err = companion.Err(), line, announced); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(line.empty()) << err;
+    const std::int64_t lag = LineTimeMs(line.str()) - planted;
+    EXPECT_TRUE(lag >= -5 && lag <= 250) << lag << " ms: " << line.str();
+    late += lag > kPromptMs;
+    worst = std::max(worst, lag);
+  }
+  kill(companion.Pid(), SIGINT);
+  EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+  std::printf("%d plantings, %d later than %lld ms, worst lag %lld ms\n", plantings, late,
+              static_cast<long long>(kPromptMs), static_cast<long long>(worst));
+  EXPECT_LE(late, plantings / 20);
+  // The JSON's records carry the lines' moments.
+  const std::string json = ReadFile(JsonPath());
+  EXPECT_EQ(
+      Count(json,
+            std::regex(R"("time":"\d{4}-[^"]+\.\d{3}Z","elapsedMs":\d+,"temperatures":\[\]\})")),
+      static_cast<std::size_t>(plantings))
+      << json;
 }
 
 // The one worker thread of a companion: its task folder, where field 39 of `stat` is the
@@ -807,7 +917,7 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
         EXPECT_NE(companion.Out().find("Bound to: core (processor 1, core "), std::string::npos)
             << companion.Out();
         EXPECT_EQ(companion.Out().find("Exclude with:"), std::string::npos) << companion.Out();
-        EXPECT_NE(companion.Err().find(", cpu 1\n"), std::string::npos) << companion.Err();
+        EXPECT_NE(companion.Err().find(", cpu 1, time "), std::string::npos) << companion.Err();
       } else {
         EXPECT_NE(result.find("\"boundTo\":\"memory\",\"processorsWithErrors\":2,"),
                   std::string::npos)
@@ -911,6 +1021,199 @@ TEST_F(CompanionTest, MemoryErrorsTheSystemReportsDecideWithTheRunsOwn) {
                                "loaded)\n"),
             std::string::npos)
       << without.Err();
+}
+
+// The companion over a fake hwmon tree whose module sensor is rewritten every 100 ms, as a
+// driver would: the module crossing its max is told once per crossing, an error found
+// while it is above carries the temperatures of that moment and its advice says so, and
+// the result gives each module's range. The processor's sensor is left alone.
+TEST_F(CompanionTest, ModuleTemperaturesAreReadBesideTheErrors) {
+  const std::filesystem::path hwmon = folder.Path() / "hwmon";
+  const auto device = [&](const std::string& folderName, const std::string& driver,
+                          const std::string& address) {
+    std::filesystem::create_directories(hwmon / folderName);
+    std::filesystem::create_directories(hwmon / "devices" / address);
+    std::filesystem::create_directory_symlink("../devices/" + address,
+                                              hwmon / folderName / "device");
+    test_support::WriteFile((hwmon / folderName / "name").string(), driver + "\n");
+  };
+  device("hwmon0", "spd5118", "0-0050");
+  test_support::WriteFile((hwmon / "hwmon0/temp1_max").string(), "60000\n");
+  test_support::WriteFile((hwmon / "hwmon0/temp1_crit").string(), "90000\n");
+  device("hwmon1", "jc42", "0-0018");
+  test_support::WriteFile((hwmon / "hwmon1/temp1_input").string(), "40000\n");
+  device("hwmon2", "k10temp", "0000:00:18.3");
+  test_support::WriteFile((hwmon / "hwmon2/temp1_input").string(), "99000\n");
+  std::atomic<int> milli{45000};
+  std::atomic<bool> writing{true};
+  std::thread driver([&] {
+    while (writing) {
+      test_support::WriteFile((hwmon / "hwmon0/temp1_input").string(),
+                              std::to_string(milli.load()) + "\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const std::string log = folder.File("run.log");
+  const std::string page = folder.File("report.html");
+  std::vector<std::string> args = SweepArgs(log, JsonPath());
+  args.insert(args.begin(), (folder.Path() / "mc").string());
+  args.insert(args.end(), {"--html", page});
+  Companion companion(folder, args, "", SIEVELINE_EDAC_COMPANION);
+  const auto waitFor = [&](const std::string& text, std::size_t count) {
+    for (int i = 0; i < 100 && Count(companion.Err(), std::regex(text)) < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return Count(companion.Err(), std::regex(text)) == count;
+  };
+  const std::string crossing =
+      "Temperature: 0-0050 \\(spd5118\\) at 7[01] C, above its max of 60 C\n";
+  EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  milli = 70000;
+  EXPECT_TRUE(waitFor(crossing, 1)) << companion.Err();
+  ChangeWords(companion.Pid(), 0, 1, [](std::size_t, std::uint64_t word) { return word ^ 2; });
+  EXPECT_TRUE(waitFor("Error 1: ", 1)) << companion.Err();
+  // Held below the max for more than two readings, the file's rewrites being read cut
+  // now and then.
+  milli = 50000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  milli = 71000;
+  EXPECT_TRUE(waitFor(crossing, 2)) << companion.Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(companion.Pid(), SIGINT);
+  EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+  writing = false;
+  driver.join();
+
+  const std::string json = ReadFile(JsonPath());
+  EXPECT_NE(json.find(",\"temperatures\":[{\"sensor\":\"0-0018\",\"celsius\":40},{\"sensor\":"
+                      "\"0-0050\",\"celsius\":70}]}],"),
+            std::string::npos)
+      << json;
+  const std::string advice = "The errors began with 0-0050 at 70 C, above its max of 60 C";
+  EXPECT_NE(JsonText(json, "advice").find(advice), std::string::npos) << json;
+  EXPECT_NE(companion.Out().find(advice), std::string::npos) << companion.Out();
+  // Series of a reading every 10 s from the start: how many the run's length decides.
+  EXPECT_NE(
+      json.find("\"temperatureSource\":\"hwmon\",\"temperatureNote\":\"\",\"temperatures\":["
+                "{\"sensor\":\"0-0018\",\"driver\":\"jc42\",\"limitMax\":null,\"limitCrit\":"
+                "null,\"first\":40,\"min\":40,\"max\":40,\"last\":40,\"seriesStepSeconds\":10,"
+                "\"series\":[[0,40]"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"sensor\":\"0-0050\",\"driver\":\"spd5118\",\"limitMax\":60,\"limitCrit\":"
+                      "90,\"first\":45,\"min\":45,\"max\":71,\"last\":71,\"seriesStepSeconds\":10,"
+                      "\"series\":[[0,45]"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(companion.Out().find("Temperatures (hwmon): 0-0018 40 to 40 C, 0-0050 45 to 71 C\n"),
+            std::string::npos)
+      << companion.Out();
+
+  // The page, as a browser lays it out: the verdict, the figures, and the error's moment
+  // on the plots of the errors and of the temperatures.
+  std::string browser;
+  const std::string dom = RenderedPage(page, browser);
+  if (browser.empty()) GTEST_SKIP() << "no headless browser (chromium-headless-shell) installed";
+  const std::string marked = "error at " + JsonText(json, "time").substr(1, 24);
+  EXPECT_NE(
+      Element(dom, "<section id=\"verdict\"", "</section>").find("Fail: 1 errors, verdict stuck"),
+      std::string::npos)
+      << dom;
+  EXPECT_NE(
+      Element(dom, "<table id=\"figures\"", "</table>").find("<th>Errors found</th><td>1</td>"),
+      std::string::npos)
+      << dom;
+  EXPECT_NE(Element(dom, "<svg id=\"errors-cumulative\"", "</svg>").find(marked), std::string::npos)
+      << marked << "\n"
+      << dom;
+  EXPECT_NE(Element(dom, "<svg id=\"temperatures\"", "</svg>").find(marked), std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("advice\">A few bad cells"), std::string::npos) << dom;
+}
+
+// A day's run cut short, with 10,000 errors and four sensors read all along, made into a
+// page from its saved JSON: aggregated, not one mark per error, readable and small.
+TEST_F(CompanionTest, PageOfASavedLongRunStaysAggregatedAndSmall) {
+  std::string records, minutes, series;
+  for (int i = 0; i < 1000; ++i) {
+    records += Format(
+        "%s{\"first\":\"0\",\"second\":\"1\",\"xor\":\"1\",\"worker\":%d,"
+        "\"offset\":\"0x%x\",\"buffer\":\"A\",\"time\":\"2026-12-13T10:%02d:00.000Z\","
+        "\"elapsedMs\":%d,\"temperatures\":[]}",
+        i == 0 ? "" : ",", i % 4, i * 8, i % 60, i * 60);
+  }
+  for (int minute = 0; minute < 1440; minute += 3) {
+    minutes += Format("%s\"%d\":%d", minute == 0 ? "" : ",", minute, minute < 1437 ? 20 : 420);
+  }
+  for (int i = 0; i < 8640; ++i)
+    series += Format("%s[%d,%d.5]", i == 0 ? "" : ",", i * 10, 40 + i % 30);
+  std::string sensors;
+  for (int i = 0; i < 4; ++i) {
+    sensors += Format(
+        "%s{\"sensor\":\"0-005%d\",\"driver\":\"spd5118\",\"limitMax\":55,"
+        "\"limitCrit\":85,\"first\":40.5,\"min\":40.5,\"max\":69.5,\"last\":50.5,"
+        "\"seriesStepSeconds\":10,\"series\":[%s]}",
+        i == 0 ? "" : ",", i, series.c_str());
+  }
+  const std::string saved =
+      "{\"version\":\"1.0.0.0\",\"memoryMb\":16000,\"method\":\"random\",\"start\":"
+      "\"2026-12-13T10:00:00\",\"finish\":\"\",\"state\":\"running\",\"updated\":"
+      "\"2026-12-14T10:00:00\",\"errorsFound\":10000,\"cycles\":99,\"elapsedMs\":86400000,"
+      "\"errorsByMinute\":{" +
+      minutes +
+      "},\"errorsByWorker\":{\"0\":2500,\"1\":2500,\"2\":2500,"
+      "\"3\":2500},\"errors\":[" +
+      records +
+      "],\"diagnosis\":{\"verdict\":\"scattered\",\"advice\":\"Errors all over <b>\",\"memmap\":"
+      "\"memmap=4K$0x1000\"},\"hardwareErrors\":{\"source\":\"edac\",\"note\":\"\","
+      "\"memoryCorrected\":18446744073709551615,\"memoryUncorrected\":0,\"otherHardware\":0,"
+      "\"byDimm\":[{\"label\":\"DIMM_A1\",\"location\":\"mc0\",\"corrected\":"
+      "18446744073709551615,\"uncorrected\":0}]},\"temperatureSource\":\"hwmon\","
+      "\"temperatures\":[" +
+      sensors + "]}";
+  test_support::WriteFile(JsonPath(), saved);
+  const std::string page = folder.File("page.html");
+  Companion companion(folder, {"--report", JsonPath(), "--html", page});
+  ASSERT_EQ(companion.Wait(), 0) << companion.Err();
+  const std::string html = ReadFile(page);
+  EXPECT_LT(html.size(), 2u << 20);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("http"), std::string::npos);
+  EXPECT_EQ(Count(html, std::regex("class=\"error-mark\"")), 0u);
+  EXPECT_EQ(Count(html, std::regex("class=\"bar\"")), 144u);
+  EXPECT_NE(html.find("Errors per 10 minutes"), std::string::npos);
+  EXPECT_NE(
+      html.find("did not finish: its record was last written at 2026-12-14T10:00:00, 24:00:00"),
+      std::string::npos);
+  EXPECT_NE(html.find("Errors all over &lt;b&gt;"), std::string::npos);
+  EXPECT_NE(html.find("<th>DIMM_A1</th><td>at least 18446744073709551615</td>"), std::string::npos);
+  EXPECT_NE(html.find("The first 100 of 10000 errors."), std::string::npos);
+
+  // What is no saved result is refused, and nothing written.
+  for (const std::string& bad : {std::string("{\"version\":\"1\",}"), std::string("[1]"),
+                                 saved.substr(0, saved.size() / 2), std::string("\"\\ud800\"")}) {
+    test_support::WriteFile(JsonPath(), bad);
+    Companion refused(folder, {"--report", JsonPath(), "--html", folder.File("bad.html")});
+    EXPECT_EQ(refused.Wait(), 4) << bad.substr(0, 40);
+    EXPECT_NE(refused.Err().find("--report: '"), std::string::npos) << refused.Err();
+    EXPECT_FALSE(std::filesystem::exists(folder.File("bad.html")));
+  }
+  // Valid JSON with figures no run has: a page all the same.
+  test_support::WriteFile(JsonPath(),
+                          "{\"version\":\"1\",\"elapsedMs\":1e308,\"errorsFound\":-5,"
+                          "\"errorsByMinute\":{\"99999999999999\":1},\"errors\":[{"
+                          "\"elapsedMs\":-1e300}],\"temperatures\":[{\"series\":[[1e300,"
+                          "1e300]],\"min\":null}],\"diagnosis\":{\"verdict\":\"stuck\"}}");
+  Companion odd(folder, {"--report", JsonPath(), "--html", folder.File("odd.html")});
+  EXPECT_EQ(odd.Wait(), 0) << odd.Err();
+  EXPECT_LT(ReadFile(folder.File("odd.html")).size(), 100'000u);
+
+  std::string browser;
+  const std::string dom = RenderedPage(page, browser);
+  if (browser.empty()) GTEST_SKIP() << "no headless browser (chromium-headless-shell) installed";
+  EXPECT_NE(Element(dom, "<section id=\"verdict\"", "</section>").find("Fail: 10000 errors"),
+            std::string::npos)
+      << dom.substr(0, 2000);
 }
 
 // Counters the system reports that no sum can hold: every total saturates, reads "at
