@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/hardware_monitor.h"
+#include "cli/hardware_text.h"
 #include "cli/json_checkpoints.h"
 #include "cli/run_report.h"
 #include "cli/status_line.h"
@@ -17,6 +17,7 @@
 #include "platform/console_stop.h"
 #include "platform/paths.h"
 #include "platform/physical_address.h"
+#include "reports/hardware_monitor.h"
 #include "run/run_session.h"
 
 namespace {
@@ -79,9 +80,9 @@ std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
 }
 
 // Starts watching what the system reports, and says in `tally` where from, or why not.
-std::unique_ptr<platform::IHardwareErrorWatch> WatchHardware(
-    const HardwareWatchFactory& watchHardware, HardwareTally& tally) {
-  std::unique_ptr<platform::IHardwareErrorWatch> watch = watchHardware(tally.note);
+std::unique_ptr<reports::IHardwareErrorWatch> WatchHardware(
+    const HardwareWatchFactory& watchHardware, reports::HardwareTally& tally) {
+  std::unique_ptr<reports::IHardwareErrorWatch> watch = watchHardware(tally.note);
   if (watch) tally.source = watch->source();
   return watch;
 }
@@ -150,7 +151,7 @@ class ConsoleRun {
   RunSession m_run;
   RunReport m_report;
   StatusLine m_status;
-  HardwareMonitor m_hardware;
+  reports::HardwareMonitor m_hardware;
   // Looked up as each record is drained, while its worker's buffers are still there.
   const platform::PhysicalAddresses m_physical;
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
@@ -248,12 +249,12 @@ void ConsoleRun::DrainErrors(Clock::time_point now) {
 }
 
 bool ConsoleRun::TakeHardwareReports() {
-  const std::vector<platform::HardwareErrorReport> reports = m_hardware.Take();
-  for (const platform::HardwareErrorReport& report : reports) {
+  const std::vector<reports::HardwareErrorReport> taken = m_hardware.Take();
+  for (const reports::HardwareErrorReport& report : taken) {
     m_report.hardware.Add(report);
     if (!m_options.quiet) m_lines.push_back(HardwareLine(report));
   }
-  return !reports.empty();
+  return !taken.empty();
 }
 
 void ConsoleRun::PrintLines() {
@@ -328,7 +329,7 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
   if (m_report.errorsFound != 0) return kExitErrorsFound;
   // Memory errors the system reported fail the run as the run's own do: ECC only hid them.
   // Other hardware errors are for the user to weigh.
-  const HardwareTally& hardware = m_report.hardware;
+  const reports::HardwareTally& hardware = m_report.hardware;
   if (hardware.memoryUncorrected != 0 ||
       (hardware.memoryCorrected != 0 && !m_options.allowCorrected)) {
     return kExitErrorsFound;

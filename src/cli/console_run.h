@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "platform/hardware_errors.h"
+#include "reports/hardware_errors.h"
 
 // The process exit codes.
 inline constexpr int kExitNoErrors = 0;
@@ -18,10 +18,10 @@ inline constexpr int kExitInvalidArguments = 2;
 inline constexpr int kExitNoTestMemory = 3;
 inline constexpr int kExitFailure = 4;
 
-// Starts watching the hardware errors the system reports: platform::WatchHardwareErrors,
+// Starts watching the hardware errors the system reports: reports::WatchHardwareErrors,
 // or a test's watch of a tree of its own.
 using HardwareWatchFactory =
-    std::function<std::unique_ptr<platform::IHardwareErrorWatch>(std::string& note)>;
+    std::function<std::unique_ptr<reports::IHardwareErrorWatch>(std::string& note)>;
 
 // Runs the test that `options` ask for until a limit or the console's stop request ends
 // it, watching what the system reports meanwhile; logs it, prints its summary and writes

@@ -5,8 +5,8 @@
 
 #include "cli/companion.h"
 #include "platform/command_line.h"
-#include "platform/hardware_errors.h"
+#include "reports/hardware_errors.h"
 
 int main(int argc, char** argv) {
-  return RunCompanion(platform::CommandLineArguments(argc, argv), platform::WatchHardwareErrors);
+  return RunCompanion(platform::CommandLineArguments(argc, argv), reports::WatchHardwareErrors);
 }

@@ -10,10 +10,10 @@
 #include "cli/bound_diagnosis.h"
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
-#include "cli/hardware_tally.h"
 #include "engine/mem_test.h"
 #include "hammer/hammer_figures.h"
 #include "platform/local_time.h"
+#include "reports/hardware_tally.h"
 
 // What one processor of the run did: the cycles its workers ended on it and the errors
 // they found there.
@@ -45,7 +45,7 @@ struct RunReport {
   ErrorDiagnosis diagnosis;
   BoundDiagnosis bound;
   // What the system itself reported during the run.
-  HardwareTally hardware;
+  reports::HardwareTally hardware;
   // The row hammer method's mapping and rates; with that method only.
   std::optional<hammer::HammerFigures> hammer;
   // The run's processors in placement order.

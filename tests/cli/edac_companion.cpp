@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "cli/companion.h"
-#include "platform/posix/edac_watch.h"
+#include "reports/edac_watch.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
   const std::filesystem::path root = argv[1];
   return RunCompanion({argv + 2, argv + argc},
-                      [&root](std::string& note) { return platform::WatchEdac(root, note); });
+                      [&root](std::string& note) { return reports::WatchEdac(root, note); });
 }

@@ -9,21 +9,23 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/hardware_errors.h"
 #include "platform/stop_signal.h"
 #include "platform/thread.h"
+#include "reports/hardware_errors.h"
+
+namespace reports {
 
 class HardwareMonitor {
  public:
   // Starts polling `watch`, which has taken its baseline. With none, there is nothing to
   // read and nothing to wait for.
-  explicit HardwareMonitor(std::unique_ptr<platform::IHardwareErrorWatch> watch);
+  explicit HardwareMonitor(std::unique_ptr<IHardwareErrorWatch> watch);
   HardwareMonitor(const HardwareMonitor&) = delete;
   HardwareMonitor& operator=(const HardwareMonitor&) = delete;
   ~HardwareMonitor();
 
   // The reports read since the last call.
-  std::vector<platform::HardwareErrorReport> Take();
+  std::vector<HardwareErrorReport> Take();
 
   // Once the workers have stopped: stops the polling, waits the source's grace delay for
   // what the system reports late and polls once more. Take returns those reports too.
@@ -33,9 +35,11 @@ class HardwareMonitor {
   static void Run(void* self);
   void Stop();
 
-  const std::unique_ptr<platform::IHardwareErrorWatch> m_watch;
+  const std::unique_ptr<IHardwareErrorWatch> m_watch;
   platform::StopSignal m_stop;
   std::mutex m_lock;  // guards m_reports
-  std::vector<platform::HardwareErrorReport> m_reports;
+  std::vector<HardwareErrorReport> m_reports;
   platform::Thread m_thread;
 };
+
+}  // namespace reports
