@@ -226,7 +226,7 @@ TEST(CompanionFaultTest, HammerWithoutLargePagesHammersBlindAndNamesAFlip) {
       result, std::regex("\"offset\":\"0x601f48\",\"buffer\":\"[AB]\",\"expected\":\"" +
                          Format("%p", word) + "\",\"found\":\"" + Format("%p", word ^ kBit) +
                          "\",\"pattern\":\"[a-z]+-sided\",\"aggressors\":\\[\"0x[0-9a-f]+\""
-                         "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\"\\}")))
+                         "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\",\"cpu\":\\d+,")))
       << result;
   EXPECT_NE(result.find("\"verdict\":\"row hammer\""), std::string::npos) << result;
   EXPECT_NE(result.find("\"hammer\":{\"mapping\":{\"source\":\"unknown\",\"addresses\":\"none\""),
