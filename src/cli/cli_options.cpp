@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "platform/paths.h"
 #include "topology/cpu_list.h"
@@ -177,6 +178,14 @@ std::string TakeJson(const std::string& value, const CliLimits&, CliOptions& opt
   return TakePath(value, options.jsonPath);
 }
 
+std::string TakeHtml(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakePath(value, options.htmlPath);
+}
+
+std::string TakeReport(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakePath(value, options.reportPath);
+}
+
 using ValueParser = std::string (*)(const std::string& value, const CliLimits& limits,
                                     CliOptions& options);
 
@@ -198,6 +207,8 @@ constexpr ValuedOption kValuedOptions[] = {
     {"--hammer-rate", TakeHammerRate},
     {"--log", TakeLog},
     {"--json", TakeJson},
+    {"--html", TakeHtml},
+    {"--report", TakeReport},
 };
 
 // Whether `a` and `b` name one file: the same file when both exist (through links too),
@@ -212,11 +223,25 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !fault && first == second;
 }
 
-// The fault of writing the log and the JSON to these paths, or nothing.
+// The fault of writing the log, the JSON and the page to these paths (or of reading the
+// saved JSON from one of them), or nothing.
 std::string SharedOutputFault(const CliOptions& options) {
-  if (options.logPath.empty() || options.jsonPath.empty() || options.jsonPath == "-") return {};
-  if (SameFile(options.logPath, options.jsonPath)) {
-    return "--log and --json name the same file '" + options.jsonPath + "'";
+  const std::pair<const char*, std::string> files[] = {
+      {"--log", options.logPath},
+      {"--json", options.jsonPath == "-" ? "" : options.jsonPath},
+      {"--html", options.htmlPath},
+      {"--report", options.reportPath}};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    for (std::size_t j = i + 1; j < std::size(files); ++j) {
+      if (files[i].second.empty() || files[j].second.empty()) continue;
+      if (SameFile(files[i].second, files[j].second)) {
+        return std::string(files[i].first) + " and " + files[j].first + " name the same file '" +
+               files[j].second + "'";
+      }
+    }
+  }
+  if (!options.reportPath.empty() && options.htmlPath.empty()) {
+    return "--report: the page needs --html FILE";
   }
   return {};
 }
@@ -305,6 +330,9 @@ bool CheckOutputFiles(const CliOptions& options, std::string& error) {
   if (error.empty() && !options.jsonPath.empty() && options.jsonPath != "-") {
     error = ExistingFileFault("--json", options.jsonPath);
   }
+  if (error.empty() && !options.htmlPath.empty()) {
+    error = ExistingFileFault("--html", options.htmlPath);
+  }
   return error.empty();
 }
 
@@ -334,6 +362,8 @@ std::string CliUsage() {
          "                         1000 to 1000000 (default: 200000)\n"
          "  --log FILE             write the test log to FILE (created anew)\n"
          "  --json FILE            write the result as JSON to FILE; - is standard output\n"
+         "  --html FILE            write the report page (HTML) to FILE, kept current\n"
+         "  --report RUN.json      with --html: make the page of a saved JSON, run nothing\n"
          "  --quiet                no status line, no error or hardware lines\n"
          "  --allow-corrected      pass despite memory errors the system corrected\n"
          "  --help                 this text\n"

@@ -2,12 +2,45 @@
 
 #include <cstdio>
 
+#include <fstream>
+#include <iterator>
+
 #include "cli/cli_options.h"
+#include "cli/report_page.h"
 #include "diag/physical_memory.h"
 #include "platform/console.h"
+#include "platform/durable_file.h"
+#include "platform/paths.h"
 #include "platform/processor_topology.h"
 
-int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware) {
+namespace {
+
+// The page of the saved JSON --report names, in the file --html names. The exit code.
+int WritePageOfSavedRun(const CliOptions& options) {
+  std::ifstream file(platform::FilePath(options.reportPath), std::ios::binary);
+  std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.good() && !file.eof()) {
+    std::fprintf(stderr, "sieveline-cli: --report: cannot read '%s'\n", options.reportPath.c_str());
+    return kExitFailure;
+  }
+  std::string page, error;
+  if (!ReportPageFromJson(json, page, error)) {
+    std::fprintf(stderr, "sieveline-cli: --report: '%s' is no result of the companion: %s\n",
+                 options.reportPath.c_str(), error.c_str());
+    return kExitFailure;
+  }
+  if (!platform::ReplaceWholeFile(options.htmlPath, page.data(), page.size(), error)) {
+    std::fprintf(stderr, "sieveline-cli: --html: cannot write '%s': %s\n", options.htmlPath.c_str(),
+                 error.c_str());
+    return kExitFailure;
+  }
+  return kExitNoErrors;
+}
+
+}  // namespace
+
+int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware,
+                 const DimmSensorsFactory& openSensors) {
   const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount(),
                          platform::ReadProcessorTopology()};
   CliOptions options;
@@ -28,5 +61,6 @@ int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactor
     std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
     return kExitFailure;
   }
-  return RunInConsole(options, limits, SIEVELINE_VERSION, watchHardware);
+  if (!options.reportPath.empty()) return WritePageOfSavedRun(options);
+  return RunInConsole(options, limits, SIEVELINE_VERSION, watchHardware, openSensors);
 }

@@ -10,5 +10,7 @@
 #include "cli/console_run.h"
 
 // `args` are the command line without the program's name; `watchHardware` starts the
-// watch of the hardware errors the system reports. Returns the exit code.
-int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware);
+// watch of the hardware errors the system reports, `openSensors` opens the modules'
+// temperature sensors. Returns the exit code.
+int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware,
+                 const DimmSensorsFactory& openSensors);

@@ -9,6 +9,7 @@
 
 #include "cli/hardware_text.h"
 #include "cli/json_checkpoints.h"
+#include "cli/report_page.h"
 #include "cli/run_report.h"
 #include "cli/status_line.h"
 #include "diag/text.h"
@@ -87,6 +88,15 @@ std::unique_ptr<reports::IHardwareErrorWatch> WatchHardware(
   return watch;
 }
 
+// Opens the modules' sensors, and starts the report's record of them.
+std::unique_ptr<reports::IDimmTemperatures> OpenSensors(const DimmSensorsFactory& openSensors,
+                                                        RunReport& report) {
+  std::string note;
+  std::unique_ptr<reports::IDimmTemperatures> sensors = openSensors(note);
+  report.temperatures = TemperatureRecord(sensors.get(), note);
+  return sensors;
+}
+
 // The run as the console follows it: its report filled as records are drained and as the
 // system reports hardware errors, its JSON file kept current, and every record's and
 // report's line printed only once the log and the JSON file hold it, so that what the user
@@ -97,22 +107,27 @@ class ConsoleRun {
 
   // The system's hardware error reports are counted from here on.
   ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
-             const HardwareWatchFactory& watchHardware)
+             const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors)
       : m_options(options),
         m_version(version),
         m_run(CreateCompanionMemTest, platform::ReadLocalTime),
         m_status(platform::StandardErrorIsTerminal()),
-        m_hardware(WatchHardware(watchHardware, m_report.hardware)) {
+        m_hardware(WatchHardware(watchHardware, m_report.hardware),
+                   OpenSensors(openSensors, m_report)) {
     m_report.availableMb = availableMb;
     m_report.start = platform::ReadLocalTime();
     if (!options.jsonPath.empty() && !JsonToStdout(options)) m_json.emplace(options.jsonPath);
+    if (!options.htmlPath.empty()) m_html.emplace(options.htmlPath, "--html");
   }
 
   // The JSON file's first object, before anything starts. False, with the message printed,
   // when it cannot be written.
   bool WriteFirstJson(Clock::time_point now) {
-    return !m_json || m_json->WriteOrReport(Json(), now);
+    const std::string json = Json();
+    return (!m_json || m_json->WriteOrReport(json, now)) &&
+           (!m_html || m_html->WriteOrReport(Page(json), now));
   }
+  Clock::time_point started() const { return m_clock.started(); }
   void Start(std::uint32_t availableMb, const ProcessorTopology& topology);
   // Drains the records and checks the limits until the run must stop; the status line
   // follows the clock. Returns the reason to stop.
@@ -129,6 +144,18 @@ class ConsoleRun {
   std::string Json() const {
     return ReportJson(m_version, m_options, m_report, platform::ReadLocalTime());
   }
+  // The report page of the run that `json` describes.
+  static std::string Page(const std::string& json) {
+    std::string page, error;
+    ReportPageFromJson(json, page, error);
+    return page;
+  }
+  // Writes the JSON file and the page during the run.
+  void WriteCheckpoint(Clock::time_point now) {
+    const std::string json = Json();
+    if (m_json) m_json->Write(json, now);
+    if (m_html) m_html->Write(Page(json), now);
+  }
   // The report's figures of the run so far, read while its workers are still there.
   void ReadFigures();
   // The cycles on each processor, from the run's plan.
@@ -142,12 +169,16 @@ class ConsoleRun {
   // Adds the system's reports since the last call to the report, and their lines to those
   // to print. False when there were none.
   bool TakeHardwareReports();
+  // Adds the temperature samples since the last call to the report, and the lines of
+  // the limits crossed to those to print. False when no limit was crossed.
+  bool TakeTemperatures();
   void PrintLines();
   // The hammer method's mapping, once, as soon as it is settled.
   void AnnounceMapping();
 
   const CliOptions& m_options;
   const std::string& m_version;
+  const RunClock m_clock;  // the run starts as the companion is set up
   RunSession m_run;
   RunReport m_report;
   StatusLine m_status;
@@ -155,6 +186,7 @@ class ConsoleRun {
   // Looked up as each record is drained, while its worker's buffers are still there.
   const platform::PhysicalAddresses m_physical;
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
+  std::optional<JsonCheckpoints> m_html;  // with --html FILE
   bool m_logFailureReported = false;
   bool m_mappingAnnounced = false;
   // The lines of the records drained and not yet announced.
@@ -189,6 +221,7 @@ void ConsoleRun::ReportLogFailure() {
 }
 
 void ConsoleRun::ReadFigures() {
+  m_report.elapsedMs = m_clock.ElapsedMs(Clock::now());
   const RunFigures figures = m_run.Figures(m_options.memoryMb);
   m_report.cycles = figures.cycles;
   m_report.checkedPercent = figures.checkedPercent;
@@ -230,19 +263,26 @@ void ConsoleRun::CountProcessorError(const MemTestError& error) {
 }
 
 void ConsoleRun::DrainErrors(Clock::time_point now) {
-  m_run.DrainErrors(m_options.memoryMb, [this](std::uint32_t number, const MemTestError& error) {
-    const LocatedError located = Locate(error, m_physical);
-    m_report.diagnosis.Add(located);
+  // Every record of a drain gets its moment: within the drain interval of its finding.
+  const bool limitCrossed = TakeTemperatures();
+  const RunMoment moment = m_clock.At(now);
+  const std::vector<SensorReading> temperatures = m_report.temperatures.Now(now);
+  m_run.DrainErrors(m_options.memoryMb, [&](std::uint32_t number, const MemTestError& error) {
+    const ReportedError reported{Locate(error, m_physical), moment, temperatures};
+    if (number == 1) m_report.heatAtFirstError = m_report.temperatures.AboveMax(temperatures);
+    m_report.diagnosis.Add(reported.located);
     m_report.bound.Add(error);
     CountProcessorError(error);
-    if (m_report.records.size() < kMaxRecords) m_report.records.push_back(located);
-    if (!m_options.quiet) m_lines.push_back(ErrorLine(number, located));
+    m_report.timeline.Add(error.worker, moment.elapsedMs);
+    if (m_report.records.size() < kMaxRecords) m_report.records.push_back(reported);
+    if (!m_options.quiet) m_lines.push_back(ErrorLine(number, reported));
   });
   const bool errorsDrained = m_run.errorsFound() != m_report.errorsFound;
   const bool hardwareReported = TakeHardwareReports();
-  if (m_json && m_json->Due(errorsDrained || hardwareReported, now)) {
+  const bool news = errorsDrained || hardwareReported || limitCrossed;
+  if ((m_json && m_json->Due(news, now)) || (m_html && m_html->Due(news, now))) {
     ReadFigures();
-    m_json->Write(Json(), now);
+    WriteCheckpoint(now);
   }
   m_report.errorsFound = m_run.errorsFound();
   PrintLines();
@@ -255,6 +295,17 @@ bool ConsoleRun::TakeHardwareReports() {
     if (!m_options.quiet) m_lines.push_back(HardwareLine(report));
   }
   return !taken.empty();
+}
+
+bool ConsoleRun::TakeTemperatures() {
+  bool crossed = false;
+  for (const reports::TemperatureSample& sample : m_hardware.TakeTemperatures()) {
+    for (std::string& line : m_report.temperatures.Add(sample, m_clock.ElapsedMs(sample.at))) {
+      crossed = true;
+      if (!m_options.quiet) m_lines.push_back(std::move(line));
+    }
+  }
+  return crossed;
 }
 
 void ConsoleRun::PrintLines() {
@@ -313,7 +364,8 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   m_report.finished = true;
   // Late reports are counted in a checkpoint, whole and final, before their lines show.
   m_hardware.Finish();
-  if (TakeHardwareReports() && m_json) m_json->Write(Json(), Clock::now());
+  const bool crossed = TakeTemperatures();
+  if (TakeHardwareReports() || crossed) WriteCheckpoint(Clock::now());
   PrintLines();
   m_status.Close();
 }
@@ -323,9 +375,14 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
   std::fputs(LargePagesNote(m_report).c_str(), stderr);
   if (JsonToStdout(m_options)) std::fputs(Json().c_str(), stdout);
   // The last write is the whole result, and decides the exit code as only it can.
-  if (m_json && !m_json->WriteOrReport(Json(), Clock::now())) return kExitFailure;
+  const std::string json = Json();
+  if (m_json && !m_json->WriteOrReport(json, Clock::now())) return kExitFailure;
+  if (m_html && !m_html->WriteOrReport(Page(json), Clock::now())) return kExitFailure;
   // A record that missed part of the run must not pass for the whole of it.
-  if (m_run.logIncomplete() || (m_json && m_json->MissedCheckpoint())) return kExitFailure;
+  if (m_run.logIncomplete() || (m_json && m_json->MissedCheckpoint()) ||
+      (m_html && m_html->MissedCheckpoint())) {
+    return kExitFailure;
+  }
   if (m_report.errorsFound != 0) return kExitErrorsFound;
   // Memory errors the system reported fail the run as the run's own do: ECC only hid them.
   // Other hardware errors are for the user to weigh.
@@ -340,11 +397,11 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
 }  // namespace
 
 int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
-                 const HardwareWatchFactory& watchHardware) {
+                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors) {
   if (!CreateLogFile(options)) return kExitFailure;
   const std::uint32_t availableMb = limits.availableMb;
-  ConsoleRun run(options, availableMb, version, watchHardware);
-  const auto started = std::chrono::steady_clock::now();
+  ConsoleRun run(options, availableMb, version, watchHardware, openSensors);
+  const auto started = run.started();
   if (!run.WriteFirstJson(started)) return kExitFailure;
 
   platform::InstallConsoleStopHandler();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "reports/dimm_temperatures.h"
 #include "reports/hardware_errors.h"
 
 // The process exit codes.
@@ -23,9 +24,15 @@ inline constexpr int kExitFailure = 4;
 using HardwareWatchFactory =
     std::function<std::unique_ptr<reports::IHardwareErrorWatch>(std::string& note)>;
 
+// Opens the memory modules' temperature sensors: reports::OpenDimmTemperatures, or a
+// test's sensors of a tree of its own.
+using DimmSensorsFactory =
+    std::function<std::unique_ptr<reports::IDimmTemperatures>(std::string& note)>;
+
 // Runs the test that `options` ask for until a limit or the console's stop request ends
-// it, watching what the system reports meanwhile; logs it, prints its summary and writes
-// its JSON. `limits` are those the options were checked against: the available memory
-// then, and the processors the workers are placed on. Returns the exit code.
+// it, watching what the system reports and the modules' temperatures meanwhile; logs it,
+// prints its summary and writes its JSON. `limits` are those the options were checked
+// against: the available memory then, and the processors the workers are placed on.
+// Returns the exit code.
 int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
-                 const HardwareWatchFactory& watchHardware);
+                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors);

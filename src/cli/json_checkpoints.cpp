@@ -14,7 +14,7 @@ bool JsonCheckpoints::Replace(const std::string& json, Clock::time_point now,
 bool JsonCheckpoints::WriteOrReport(const std::string& json, Clock::time_point now) {
   std::string failure;
   if (Replace(json, now, failure)) return true;
-  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s': %s\n", m_path.c_str(),
+  std::fprintf(stderr, "sieveline-cli: %s: cannot write '%s': %s\n", m_option, m_path.c_str(),
                failure.c_str());
   return false;
 }
@@ -23,6 +23,6 @@ void JsonCheckpoints::Write(const std::string& json, Clock::time_point now) {
   std::string failure;
   if (Replace(json, now, failure) || m_failureReported) return;
   m_failureReported = true;
-  std::fprintf(stderr, "sieveline-cli: --json: cannot write '%s': %s; the run goes on\n",
+  std::fprintf(stderr, "sieveline-cli: %s: cannot write '%s': %s; the run goes on\n", m_option,
                m_path.c_str(), failure.c_str());
 }

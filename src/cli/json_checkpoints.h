@@ -3,7 +3,8 @@
 // the whole system, a kill or a power cut leaves the object of its last checkpoint, with
 // every error announced until then. Each write replaces the file whole (a new file beside
 // it under a name no one can foresee, flushed, renamed over it), so a reader never finds
-// it empty or cut. A failure's message says why, as the system words it.
+// it empty or cut. A failure's message says why, as the system words it. The report page
+// (--html) is kept the same way, at the same checkpoints.
 //
 // Threadsafety: the main thread only.
 
@@ -17,7 +18,9 @@ class JsonCheckpoints {
   // A run without errors is written at least this often, so its figures stay current.
   static constexpr auto kInterval = std::chrono::seconds(10);
 
-  explicit JsonCheckpoints(std::string path) : m_path(std::move(path)) {}
+  // `option` names the file in messages: "--json", "--html".
+  explicit JsonCheckpoints(std::string path, const char* option = "--json")
+      : m_path(std::move(path)), m_option(option) {}
   JsonCheckpoints(const JsonCheckpoints&) = delete;
   JsonCheckpoints& operator=(const JsonCheckpoints&) = delete;
 
@@ -41,6 +44,7 @@ class JsonCheckpoints {
   bool Replace(const std::string& json, Clock::time_point now, std::string& failure);
 
   const std::string m_path;
+  const char* const m_option;
   Clock::time_point m_lastWrite{};
   bool m_failureReported = false;
 };

@@ -5,8 +5,10 @@
 
 #include "cli/companion.h"
 #include "platform/command_line.h"
+#include "reports/dimm_temperatures.h"
 #include "reports/hardware_errors.h"
 
 int main(int argc, char** argv) {
-  return RunCompanion(platform::CommandLineArguments(argc, argv), reports::WatchHardwareErrors);
+  return RunCompanion(platform::CommandLineArguments(argc, argv), reports::WatchHardwareErrors,
+                      reports::OpenDimmTemperatures);
 }

@@ -1,5 +1,7 @@
 #include "cli/run_report.h"
 
+#include <map>
+
 #include "cli/hardware_text.h"
 #include "cli/json_object.h"
 #include "diag/format.h"
@@ -42,6 +44,14 @@ std::string CountsText(const char* label, const std::array<std::uint64_t, N>& co
   return text;
 }
 
+// {"3":40,"17":2}: the counts of a map, by their key.
+template <typename Key>
+std::string CountsJson(const std::map<Key, std::uint64_t>& counts) {
+  JsonObject object;
+  for (const auto& [key, count] : counts) object.Add(std::to_string(key), count);
+  return object.Text();
+}
+
 // {"3":40,"17":2}: the counts that are not 0, by position.
 template <std::size_t N>
 std::string CountsJson(const std::array<std::uint64_t, N>& counts) {
@@ -56,7 +66,7 @@ std::string DiagnosisJson(const RunReport& report) {
   const ErrorDiagnosis& diagnosis = report.diagnosis;
   JsonObject object;
   object.Add("verdict", VerdictName(RunVerdict(report)))
-      .Add("advice", VerdictAdvice(RunVerdict(report)))
+      .Add("advice", RunAdvice(report))
       .Add("words", diagnosis.words())
       .AddRaw("bits", CountsJson(diagnosis.bits()))
       .AddRaw("byteLanes", CountsJson(diagnosis.byteLanes()));
@@ -243,7 +253,143 @@ std::string WorkersJson(const std::vector<MemTestPages>& workers) {
   return list + "]";
 }
 
+// 41.25, or null.
+std::string CelsiusJson(std::optional<MilliCelsius> value) {
+  return value ? CelsiusText(*value) : "null";
+}
+
+std::string ReadingsJson(const std::vector<SensorReading>& readings) {
+  std::string json = "[";
+  for (const SensorReading& reading : readings) {
+    if (json.size() > 1) json += ",";
+    json += JsonObject()
+                .Add("sensor", reading.sensor)
+                .AddRaw("celsius", CelsiusText(reading.value))
+                .Text();
+  }
+  return json + "]";
+}
+
+std::string TemperaturesJson(const TemperatureRecord& record) {
+  std::string json = "[";
+  for (const SensorHistory& history : record.sensors()) {
+    if (json.size() > 1) json += ",";
+    std::string series = "[";
+    for (const auto& [second, value] : history.series) {
+      if (series.size() > 1) series += ",";
+      series += "[" + std::to_string(second) + "," + CelsiusText(value) + "]";
+    }
+    json += JsonObject()
+                .Add("sensor", history.sensor.name)
+                .Add("driver", history.sensor.driver)
+                .AddRaw("limitMax", CelsiusJson(history.sensor.limitMax))
+                .AddRaw("limitCrit", CelsiusJson(history.sensor.limitCrit))
+                .AddRaw("first", CelsiusJson(history.first))
+                .AddRaw("min", CelsiusJson(history.min))
+                .AddRaw("max", CelsiusJson(history.max))
+                .AddRaw("last", CelsiusJson(history.last))
+                .Add("seriesStepSeconds", history.seriesStepSeconds)
+                .AddRaw("series", series + "]")
+                .Text();
+  }
+  return json + "]";
+}
+
+// "Temperatures (hwmon): 0-0050 38.5 to 86.25 C, 0-0051 no reading", or why there are none.
+std::string TemperatureSummary(const TemperatureRecord& record) {
+  if (record.source() == "none") {
+    return "Temperatures: none can be read (" + record.note() + ")\n";
+  }
+  std::string text = "Temperatures (" + record.source() + "):";
+  for (const SensorHistory& history : record.sensors()) {
+    text += (text.back() == ':' ? " " : ", ") + ShownText(history.sensor.name);
+    text += history.min
+                ? " " + CelsiusText(*history.min) + " to " + CelsiusText(*history.max) + " C"
+                : " no reading";
+  }
+  return text + "\n";
+}
+
+// The line of a record without its moment: where it is, its bits, the two words read,
+// and the suspect buffer or the rows hammered.
+std::string PlaceText(std::uint32_t number, const LocatedError& record) {
+  const MemTestError& error = record.error;
+  const HammerCause& cause = error.hammer;
+  if (cause.aggressorCount != 0) {
+    std::string line = Format(
+        "Error %u: worker %u, offset %s, bits %p, expected %p, found %p, %s, aggressors %s %s",
+        number, error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
+        error.first ^ error.second, error.second, error.first, PatternName(cause.pattern),
+        cause.physical ? "(physical)" : "(offsets in 2 MiB pages)", AggressorsText(cause).c_str());
+    const auto physical = error.suspect == MemTestBuffer::A ? record.physicalA : record.physicalB;
+    if (physical) line += ", physical " + HexAddress(*physical);
+    if (cause.bank >= 0)
+      line += Format(", bank %d, row %lld", cause.bank, static_cast<long long>(cause.row));
+    return line;
+  }
+  std::string line =
+      Format("Error %u: worker %u, offset %s, bits %p, A %p, B %p, suspect %s", number,
+             error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
+             error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
+  if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
+  if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
+  if (error.located) line += ", cpu " + std::to_string(error.processor.cpu);
+  return line;
+}
+
+// The result, the system's reports and, when there were errors, the diagnosis.
+std::string ResultText(const RunReport& report) {
+  std::string text = Format(ResolveFormat(TextId(string_id::kResult)).c_str(),
+                            report.stopReason.c_str(), static_cast<int>(report.errorsFound),
+                            static_cast<int>(report.cycles), report.checkedPercent) +
+                     "\n" + HardwareSummary(report.hardware);
+  if (report.hammer) text += HammerSummary(*report.hammer);
+  const ErrorDiagnosis& diagnosis = report.diagnosis;
+  const Verdict verdict = RunVerdict(report);
+  if (verdict == Verdict::None) return text;
+  if (verdict == Verdict::Corrected) {
+    text += "Verdict: corrected (memory errors the system reported: " +
+            CountText(report.hardware.memoryErrors()) + ")\n";
+    text += std::string(VerdictAdvice(verdict)) + "\n";
+    const std::string dimms = DimmsText(report.hardware);
+    if (!dimms.empty()) text += "Named: " + dimms + "\n";
+    return text;
+  }
+  // A core's errors are not the module's: no advice for it, and no pages to give up.
+  const bool core = report.bound.bound() == Bound::Core;
+  text += std::string("Verdict: ") + VerdictName(diagnosis.verdict()) +
+          " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
+  if (!core) text += RunAdvice(report) + "\n";
+  text += BoundText(report.bound);
+  text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
+  text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
+  const std::string memmap = diagnosis.MemmapParameters();
+  if (!memmap.empty() && !core) text += "Exclude with: " + memmap + "\n";
+  return text;
+}
+
 }  // namespace
+
+std::string SummaryText(const RunReport& report) {
+  return ResultText(report) + TemperatureSummary(report.temperatures);
+}
+
+std::string RunAdvice(const RunReport& report) {
+  const Verdict verdict = RunVerdict(report);
+  std::string advice = VerdictAdvice(verdict);
+  if (verdict != Verdict::None && verdict != Verdict::Corrected &&
+      !report.heatAtFirstError.empty()) {
+    advice += " The errors began with " + report.heatAtFirstError +
+              ": cool the modules and test again before blaming them.";
+  }
+  return advice;
+}
+
+std::string ErrorLine(std::uint32_t number, const ReportedError& reported) {
+  return PlaceText(number, reported.located) +
+         Format(", time %s (+%llu ms)", reported.moment.time.c_str(),
+                static_cast<unsigned long long>(reported.moment.elapsedMs));
+}
 
 std::string HammerSummary(const hammer::HammerFigures& figures) {
   std::string text;
@@ -279,61 +425,6 @@ Verdict RunVerdict(const RunReport& report) {
   return own;
 }
 
-std::string SummaryText(const RunReport& report) {
-  std::string text = Format(ResolveFormat(TextId(string_id::kResult)).c_str(),
-                            report.stopReason.c_str(), static_cast<int>(report.errorsFound),
-                            static_cast<int>(report.cycles), report.checkedPercent) +
-                     "\n" + HardwareSummary(report.hardware);
-  if (report.hammer) text += HammerSummary(*report.hammer);
-  const ErrorDiagnosis& diagnosis = report.diagnosis;
-  const Verdict verdict = RunVerdict(report);
-  if (verdict == Verdict::None) return text;
-  if (verdict == Verdict::Corrected) {
-    text += "Verdict: corrected (memory errors the system reported: " +
-            CountText(report.hardware.memoryErrors()) + ")\n";
-    text += std::string(VerdictAdvice(verdict)) + "\n";
-    const std::string dimms = DimmsText(report.hardware);
-    if (!dimms.empty()) text += "Named: " + dimms + "\n";
-    return text;
-  }
-  // A core's errors are not the module's: no advice for it, and no pages to give up.
-  const bool core = report.bound.bound() == Bound::Core;
-  text += std::string("Verdict: ") + VerdictName(diagnosis.verdict()) +
-          " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
-  if (!core) text += std::string(VerdictAdvice(diagnosis.verdict())) + "\n";
-  text += BoundText(report.bound);
-  text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
-  text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
-  const std::string memmap = diagnosis.MemmapParameters();
-  if (!memmap.empty() && !core) text += "Exclude with: " + memmap + "\n";
-  return text;
-}
-
-std::string ErrorLine(std::uint32_t number, const LocatedError& record) {
-  const MemTestError& error = record.error;
-  const HammerCause& cause = error.hammer;
-  if (cause.aggressorCount != 0) {
-    std::string line = Format(
-        "Error %u: worker %u, offset %s, bits %p, expected %p, found %p, %s, aggressors %s %s",
-        number, error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
-        error.first ^ error.second, error.second, error.first, PatternName(cause.pattern),
-        cause.physical ? "(physical)" : "(offsets in 2 MiB pages)", AggressorsText(cause).c_str());
-    const auto physical = error.suspect == MemTestBuffer::A ? record.physicalA : record.physicalB;
-    if (physical) line += ", physical " + HexAddress(*physical);
-    if (cause.bank >= 0)
-      line += Format(", bank %d, row %lld", cause.bank, static_cast<long long>(cause.row));
-    return line;
-  }
-  std::string line =
-      Format("Error %u: worker %u, offset %s, bits %p, A %p, B %p, suspect %s", number,
-             error.worker, HexAddress(error.index * sizeof(std::uint64_t)).c_str(),
-             error.first ^ error.second, error.first, error.second, BufferName(error.suspect));
-  if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
-  if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
-  if (error.located) line += ", cpu " + std::to_string(error.processor.cpu);
-  return line;
-}
-
 std::string LargePagesNote(const RunReport& report) {
   if (!report.askedLargePages || report.largePagesMb != 0) return "";
   return "No large pages could be had: the memory was tested on normal pages.\n";
@@ -342,7 +433,8 @@ std::string LargePagesNote(const RunReport& report) {
 std::string ReportJson(const std::string& version, const CliOptions& options,
                        const RunReport& report, const platform::LocalTime& updated) {
   std::string records = "[";
-  for (const LocatedError& located : report.records) {
+  for (const ReportedError& reported : report.records) {
+    const LocatedError& located = reported.located;
     const MemTestError& record = located.error;
     if (records.size() > 1) records += ",";
     JsonObject object;
@@ -366,6 +458,9 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
       }
     }
     if (record.located) AddProcessor(object, record.processor);
+    object.Add("time", reported.moment.time)
+        .Add("elapsedMs", reported.moment.elapsedMs)
+        .AddRaw("temperatures", ReadingsJson(reported.temperatures));
     records += object.Text();
   }
   records += "]";
@@ -397,11 +492,17 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
       .Add("stopReason", report.stopReason)
       .Add("failMask", Hex(report.failMask))
       .Add("lostRecords", report.lostRecords)
+      .Add("elapsedMs", report.elapsedMs)
+      .AddRaw("errorsByMinute", CountsJson(report.timeline.byMinute()))
+      .AddRaw("errorsByWorker", CountsJson(report.timeline.byWorker()))
       .AddRaw("errors", records)
       .AddRaw("diagnosis", DiagnosisJson(report))
       .AddRaw("hardwareErrors", HardwareJson(report.hardware))
       .AddRaw("processors", ProcessorsJson(report.processors))
       .AddRaw("workers", WorkersJson(report.workerPages));
   if (report.hammer) object.AddRaw("hammer", HammerJson(*report.hammer));
+  object.Add("temperatureSource", report.temperatures.source())
+      .Add("temperatureNote", report.temperatures.note())
+      .AddRaw("temperatures", TemperaturesJson(report.temperatures));
   return object.Text() + "\n";
 }

@@ -10,10 +10,21 @@
 #include "cli/bound_diagnosis.h"
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
+#include "cli/error_timeline.h"
+#include "cli/run_clock.h"
+#include "cli/temperature_record.h"
 #include "engine/mem_test.h"
 #include "hammer/hammer_figures.h"
 #include "platform/local_time.h"
 #include "reports/hardware_tally.h"
+
+// A record as the report lists it: where it is, when it was drained, and the modules'
+// temperatures then.
+struct ReportedError {
+  LocatedError located;
+  RunMoment moment;
+  std::vector<SensorReading> temperatures;
+};
 
 // What one processor of the run did: the cycles its workers ended on it and the errors
 // they found there.
@@ -39,11 +50,13 @@ struct RunReport {
   std::string stopReason;  // once finished
   std::uint64_t failMask = 0;
   std::uint64_t lostRecords = 0;
+  std::uint64_t elapsedMs = 0;  // of the run, when its figures were read
   // The first kMaxRecords records, in the order found.
-  std::vector<LocatedError> records;
+  std::vector<ReportedError> records;
   // Of every record found.
   ErrorDiagnosis diagnosis;
   BoundDiagnosis bound;
+  ErrorTimeline timeline;
   // What the system itself reported during the run.
   reports::HardwareTally hardware;
   // The row hammer method's mapping and rates; with that method only.
@@ -52,6 +65,9 @@ struct RunReport {
   std::vector<ProcessorFigures> processors;
   // Each worker's pages, in the order started.
   std::vector<MemTestPages> workerPages;
+  TemperatureRecord temperatures;
+  // The sensor above its max as the first error was drained; empty when none was.
+  std::string heatAtFirstError;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the
@@ -60,17 +76,22 @@ Verdict RunVerdict(const RunReport& report);
 
 inline constexpr std::size_t kMaxRecords = 1000;
 
+// The verdict's advice; when the errors began with a module above its max, followed by
+// a sentence that says so.
+std::string RunAdvice(const RunReport& report);
+
 // The summary printed at the end, as the panel's closing balloon words it, and the line of
 // the errors the system reported (or why it could not tell). When errors were found,
 // followed by the diagnosis: verdict, advice, whether the errors follow a processor or
 // stay with the memory (and what to do then), failing bits and byte lanes, and the kernel
 // parameters that exclude the failing pages when they are known and the errors are not a
-// core's; with the verdict corrected, the DIMMs the system named.
+// core's; with the verdict corrected, the DIMMs the system named. Last, the line of the
+// modules' temperature ranges (or why there are none).
 std::string SummaryText(const RunReport& report);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two
-// words read, the suspect buffer and the physical addresses known.
-std::string ErrorLine(std::uint32_t number, const LocatedError& record);
+// words read, the suspect buffer, the physical addresses known and when it was drained.
+std::string ErrorLine(std::uint32_t number, const ReportedError& record);
 
 // The row hammer method's lines: its mapping (or why it hammers blind) and its rates.
 std::string HammerSummary(const hammer::HammerFigures& figures);

@@ -1,19 +1,21 @@
 #include "reports/hardware_monitor.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
 namespace reports {
 namespace {
 
-constexpr std::uint32_t kPollIntervalMs = 1000;
+constexpr auto kReadInterval = std::chrono::milliseconds(990);
 
 }  // namespace
 
-HardwareMonitor::HardwareMonitor(std::unique_ptr<IHardwareErrorWatch> watch)
-    : m_watch(std::move(watch)) {
+HardwareMonitor::HardwareMonitor(std::unique_ptr<IHardwareErrorWatch> watch,
+                                 std::unique_ptr<IDimmTemperatures> sensors)
+    : m_watch(std::move(watch)), m_sensors(std::move(sensors)) {
   // Without a thread of its own, the watch is still read once, by Finish.
-  if (m_watch) m_thread.Start(Run, this);
+  if (m_watch || m_sensors) m_thread.Start(Run, this);
 }
 
 HardwareMonitor::~HardwareMonitor() {
@@ -22,11 +24,26 @@ HardwareMonitor::~HardwareMonitor() {
 
 void HardwareMonitor::Run(void* self) {
   auto& monitor = *static_cast<HardwareMonitor*>(self);
-  while (!monitor.m_stop.Pause(kPollIntervalMs)) {
-    std::vector<HardwareErrorReport> reports = monitor.m_watch->Poll();
-    if (reports.empty()) continue;
-    const std::lock_guard lock(monitor.m_lock);
-    monitor.m_reports.insert(monitor.m_reports.end(), reports.begin(), reports.end());
+  using Clock = std::chrono::steady_clock;
+  // Read at the start, so that the first errors have their temperatures, and then a
+  // little more often than once a second from start to start: a record takes the latest
+  // sample, which is then never more than a second old.
+  auto next = Clock::now();
+  for (std::uint32_t pause = 0; !monitor.m_stop.Pause(pause);) {
+    next += kReadInterval;
+    if (monitor.m_sensors) {
+      // Stamped before it is read: a sample is never younger than its stamp says.
+      TemperatureSample sample{Clock::now(), monitor.m_sensors->Read()};
+      const std::lock_guard lock(monitor.m_lock);
+      monitor.m_samples.push_back(std::move(sample));
+    }
+    if (monitor.m_watch) {
+      std::vector<HardwareErrorReport> reports = monitor.m_watch->Poll();
+      const std::lock_guard lock(monitor.m_lock);
+      monitor.m_reports.insert(monitor.m_reports.end(), reports.begin(), reports.end());
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+    pause = static_cast<std::uint32_t>(std::max<std::int64_t>(left.count(), 0));
   }
 }
 
@@ -38,6 +55,11 @@ void HardwareMonitor::Stop() {
 std::vector<HardwareErrorReport> HardwareMonitor::Take() {
   const std::lock_guard lock(m_lock);
   return std::exchange(m_reports, {});
+}
+
+std::vector<TemperatureSample> HardwareMonitor::TakeTemperatures() {
+  const std::lock_guard lock(m_lock);
+  return std::exchange(m_samples, {});
 }
 
 void HardwareMonitor::Finish() {

@@ -1,15 +1,18 @@
 // The console companion on Windows started with arguments a narrow command line cannot
 // carry: full-width letters and digits, accented names, and a log lost during the run.
 // Each is started by its UTF-16 command line, as Explorer or a Unicode console does.
+// And the modules' temperatures it reads from a sensor monitor's shared memory.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "support/json_check.h"
+#include "support/sensor_monitor_block.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -114,6 +117,62 @@ TEST(CompanionArguments, KeepTheirCharactersFilesAndRecord) {
     EXPECT_TRUE(test_support::JsonCheck(result).WholeObject()) << result;
     EXPECT_NE(result.find(c.logInJson + "\",\"start\""), std::string::npos) << result;
   }
+}
+
+// The modules' temperatures from a sensor monitor's shared memory: the test publishes a
+// block in the monitor's documented layout, as the monitor would, and the JSON holds what
+// was read; without the block, it says why not.
+TEST(CompanionArguments, ModulesAreReadFromASensorMonitorsBlockOrWhyNotIsSaid) {
+  const TempFolder folder;
+  const std::string out = folder.File("out.txt");
+  const std::wstring args = L"--memory 16 --cycles 1 --json -";
+  const auto nothing = [] {};
+
+  const std::vector<unsigned char> block = test_support::MonitorBlockWriter().Build(
+      {{"CPU [#0]: Intel Core i7-7700K: DTS"}, {"DDR4 DIMM [#1] (BANK 0/ChannelA-DIMM1)"}},
+      {{1, 0, "Core Max",
+        "\xb0"
+        "C",
+        61},
+       {1, 1, "SPD Hub Temperature",
+        "\xb0"
+        "C",
+        44.5}});
+  const HANDLE mapping =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                         static_cast<DWORD>(block.size()), "Global\\HWiNFO_SENS_SM2");
+  ASSERT_NE(mapping, nullptr) << GetLastError();
+  void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+  std::memcpy(view, block.data(), block.size());
+  EXPECT_EQ(RunCompanion(args, out, nothing), 0) << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("\"temperatureSource\":\"hwinfo\",\"temperatureNote\":\"\","
+                               "\"temperatures\":[{\"sensor\":\"DDR4 DIMM [#1] (BANK "
+                               "0/ChannelA-DIMM1): SPD Hub Temperature\",\"driver\":\"hwinfo\","
+                               "\"limitMax\":null,\"limitCrit\":null,\"first\":44.5,"),
+            std::string::npos)
+      << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("Temperatures (hwinfo): DDR4 DIMM [#1] (BANK 0/ChannelA-DIMM1): "
+                               "SPD Hub Temperature 44.5 to 44.5 C"),
+            std::string::npos)
+      << ReadFile(out);
+
+  // The monitor stopped: its block marked so, then gone.
+  std::memcpy(view, "DEAD", 4);
+  EXPECT_EQ(RunCompanion(args, out, nothing), 0);
+  EXPECT_NE(ReadFile(out).find("\"temperatureSource\":\"none\",\"temperatureNote\":\"the sensor "
+                               "monitor's readings cannot be read: the sensor monitor is not "
+                               "active\",\"temperatures\":[]"),
+            std::string::npos)
+      << ReadFile(out);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  EXPECT_EQ(RunCompanion(args, out, nothing), 0);
+  EXPECT_NE(ReadFile(out).find("Temperatures: none can be read (Windows offers no memory module "
+                               "sensor without a driver, and no sensor monitor publishes its "
+                               "readings (Global\\HWiNFO_SENS_SM2))"),
+            std::string::npos)
+      << ReadFile(out);
 }
 
 }  // namespace

@@ -140,12 +140,19 @@ TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   const std::string xorText = Format("%p", kBit);
   EXPECT_NE(result.find("\"errorsFound\":1,"), std::string::npos) << result;
   EXPECT_NE(result.find("\"stopReason\":\"errors limit was exceeded\",\"failMask\":\"" + xorText +
-                        "\",\"lostRecords\":0,\"errors\":[{\"first\":\"" + (inB ? a : b) +
+                        "\",\"lostRecords\":0,\"elapsedMs\":"),
+            std::string::npos)
+      << result;
+  EXPECT_NE(result.find("\"errorsByWorker\":{\"0\":1},\"errors\":[{\"first\":\"" + (inB ? a : b) +
                         "\",\"second\":\"" + (inB ? b : a) + "\",\"xor\":\"" + xorText +
                         "\",\"worker\":0,\"offset\":\"0x601f48\",\"buffer\":\"?\""),
             std::string::npos)
       << result;
-  EXPECT_NE(result.find("\"diagnosis\":{\"verdict\":\"stuck\","), std::string::npos) << result;
+  EXPECT_TRUE(std::regex_search(
+      result, std::regex("\"time\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:"
+                         "\\d\\d\\.\\d{3}Z\",\"elapsedMs\":[1-9]\\d*,\"temperatures\":\\[\\]\\}\\],"
+                         "\"diagnosis\":\\{\"verdict\":\"stuck\",")))
+      << result;
   EXPECT_EQ(result.find("physical"), std::string::npos) << result;
   EXPECT_NE(ReadFile(err).find("Error 1: worker 0, offset 0x601f48, bits " + xorText + ", A "),
             std::string::npos)
@@ -226,7 +233,9 @@ TEST(CompanionFaultTest, HammerWithoutLargePagesHammersBlindAndNamesAFlip) {
       result, std::regex("\"offset\":\"0x601f48\",\"buffer\":\"[AB]\",\"expected\":\"" +
                          Format("%p", word) + "\",\"found\":\"" + Format("%p", word ^ kBit) +
                          "\",\"pattern\":\"[a-z]+-sided\",\"aggressors\":\\[\"0x[0-9a-f]+\""
-                         "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\",\"cpu\":\\d+,")))
+                         "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\",\"time\":\"[^\"]+\","
+                         "\"elapsedMs\":\\d+,"
+                         "\"temperatures\":\\[\\]\\}")))
       << result;
   EXPECT_NE(result.find("\"verdict\":\"row hammer\""), std::string::npos) << result;
   EXPECT_NE(result.find("\"hammer\":{\"mapping\":{\"source\":\"unknown\",\"addresses\":\"none\""),

@@ -1,5 +1,5 @@
 # The console companion under Wine, as a script starts it: bad arguments, and a short run
-# with its log and JSON. Called by CTest with CLI (the executable), EMULATOR and WORK (a
+# with its log, JSON and page. Called by CTest with CLI (the executable), EMULATOR and WORK (a
 # folder of its own).
 
 file(REMOVE_RECURSE ${WORK})
@@ -77,10 +77,16 @@ companion(--memory 16 --cycles 1 --log same.log --json .\\same.log)
 string(FIND "${err}" "--log and --json" named)
 expect("the log and the JSON in one file are not refused with 2" code EQUAL 2 AND NOT named EQUAL -1)
 expect("the run started" NOT EXISTS ${WORK}/same.log)
+companion(--memory 16 --cycles 1 --json same.json --html .\\same.json)
+string(FIND "${err}" "--json and --html" named)
+expect("the JSON and the page in one file are not refused with 2" code EQUAL 2 AND NOT named EQUAL -1)
 
 # A short run: no error, the panel's log, and the JSON with its figures.
-companion(--memory 16 --cycles 2 --threads 1 --log run.log --json -)
+companion(--memory 16 --cycles 2 --threads 1 --log run.log --json - --html run.html)
 expect("the short run did not pass" code EQUAL 0)
+file(READ ${WORK}/run.html page)
+string(FIND "${page}" "Pass: no errors in " pass)
+expect("the page shows no clean pass" NOT pass EQUAL -1)
 # CMake reads text without its carriage returns: they are counted among the bytes.
 file(READ ${WORK}/run.log bytes HEX)
 string(REGEX MATCHALL "[0-9a-f][0-9a-f]" bytes "${bytes}")

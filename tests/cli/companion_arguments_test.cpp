@@ -40,6 +40,8 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
       // The JSON written over the log.
       {"--json", LogPath()},
       {"--json", folder.File("./run \"1\"\\.log")},
+      {"--html", LogPath()},
+      {"--report", JsonPath()},
   };
   for (const auto& bad : cases) {
     std::vector<std::string> args = {"--log", LogPath(), "--cycles", "1", "--memory", "16"};
@@ -55,7 +57,7 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
   // written, are refused before the run, too. (A pipe nobody reads would hold the run.)
   const std::string pipe = folder.File("pipe");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  for (const char* option : {"--log", "--json"}) {
+  for (const char* option : {"--log", "--json", "--html"}) {
     for (const std::string& path : {folder.File("missing/file"), pipe, folder.Path().string(),
                                     std::string("/proc/version")}) {
       Companion companion(folder, {"--memory", "16", "--cycles", "1", option, path});

@@ -1,12 +1,18 @@
-// Words changed from outside in a running sweep: each error found, located and diagnosed
-// by its bits.
+// Words changed from outside in a running sweep: each error found, located, diagnosed by
+// its bits and stamped with the moment it was found.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "cli/changed_words.h"
 #include "cli/companion_process.h"
@@ -36,7 +42,8 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                           "\",\"xor\":\"" + xorText + "\",\"worker\":0,\"offset\":\"" + offset +
                           "\",\"buffer\":\"\\?\",\"physicalA\":\"(0x[0-9a-f]+)\","
                           "\"physicalB\":\"(0x[0-9a-f]+)\",\"cpu\":(\\d+),\"core\":\\d+,"
-                          "\"package\":\\d+,\"node\":\\d+\\}\\]");
+                          "\"package\":\\d+,\"node\":\\d+,\"time\":\"[^\"]+\",\"elapsedMs\":\\d+,"
+                          "\"temperatures\":\\[\\]\\}\\]");
   std::smatch located;
   ASSERT_TRUE(std::regex_search(run.json, located, record)) << run.json;
   EXPECT_EQ(located[inB ? 2 : 1], HexText(word.physical)) << run.json;
@@ -77,7 +84,7 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                          first + ", B " + second + ", suspect ?, physical A "),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(", cpu " + located[3].str() + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(", cpu " + located[3].str() + ", time "), std::string::npos) << run.err;
 
   // The panel's log, untouched by the diagnosis.
   const std::regex logged(
@@ -130,6 +137,74 @@ TEST_F(CompanionTest, ManyWordsAreDiagnosedByTheirBitsAndABurstIsCountedWhole) {
   EXPECT_EQ(Count(burst.log, std::regex("\r\nError \\d+, out of ")), kBurst);
   EXPECT_NE(burst.log.find("\r\nError 500, out of "), std::string::npos);
   EXPECT_EQ(Count(burst.err, std::regex("(^|\n)Error \\d+: worker 0, ")), kBurst);
+}
+
+// Milliseconds since 1970 of a record's "time" in a live line ("time 2026-12-13T18:45:12.345Z").
+std::int64_t LineTimeMs(const std::string& line) {
+  std::smatch m;
+  if (!std::regex_search(
+          line, m, std::regex(R"(time (\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)\.(\d{3})Z)")))
+    return -1;
+  using namespace std::chrono;
+  const int at[] = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
+                    std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])};
+  const sys_days day = year{at[0]} / month{static_cast<unsigned>(at[1])} /
+                       std::chrono::day{static_cast<unsigned>(at[2])};
+  return duration_cast<milliseconds>(day.time_since_epoch() + hours{at[3]} + minutes{at[4]} +
+                                     seconds{at[5]})
+             .count() +
+         at[6];
+}
+
+// Every record carries the moment it was drained: within 50 ms of its fault's planting
+// from outside, in each of SIEVELINE_PLANTINGS plantings (20 unless set). On a machine
+// shared with other work, a worker or the drain may wait for a processor now and then:
+// one planting in 20 may take up to a quarter of a second, never more. Under the thread
+// sanitizer a pass of the sweep alone takes longer than 50 ms: there, a quarter of a
+// second is the bound for all.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::int64_t kPromptMs = 250;
+#else
+constexpr std::int64_t kPromptMs = 50;
+#endif
+
+TEST_F(CompanionTest, RecordsCarryTheMomentTheirFaultWasPlanted) {
+  const char* asked = std::getenv("SIEVELINE_PLANTINGS");
+  const int plantings = asked != nullptr ? std::atoi(asked) : 20;
+  Companion companion(folder, {"--memory", "24", "--method", "sweeping", "--time-limit", "10m",
+                               "--json", JsonPath()});
+  ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  std::int64_t worst = 0;
+  int late = 0;
+  for (int j = 0; j < plantings; ++j) {
+    ChangeWords(companion.Pid(), j, j + 1, [](std::size_t, std::uint64_t word) { return ~word; });
+    const std::int64_t planted = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    const std::regex announced("\nError " + std::to_string(j + 1) + ": [^\n]*\n");
+    std::smatch line;
+    std::string err;
+    for (int i = 0; i < 20'000 && !std::regex_search(err = companion.Err(), line, announced); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(line.empty()) << err;
+    const std::int64_t lag = LineTimeMs(line.str()) - planted;
+    EXPECT_TRUE(lag >= -5 && lag <= 250) << lag << " ms: " << line.str();
+    late += lag > kPromptMs;
+    worst = std::max(worst, lag);
+  }
+  kill(companion.Pid(), SIGINT);
+  EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+  std::printf("%d plantings, %d later than %lld ms, worst lag %lld ms\n", plantings, late,
+              static_cast<long long>(kPromptMs), static_cast<long long>(worst));
+  EXPECT_LE(late, plantings / 20);
+  // The JSON's records carry the lines' moments.
+  const std::string json = ReadFile(JsonPath());
+  EXPECT_EQ(
+      Count(json,
+            std::regex(R"("time":"\d{4}-[^"]+\.\d{3}Z","elapsedMs":\d+,"temperatures":\[\]\})")),
+      static_cast<std::size_t>(plantings))
+      << json;
 }
 
 }  // namespace

@@ -87,19 +87,23 @@ class Companion {
   pid_t m_pid = 0;
 };
 
-// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00") as "T"; the
-// hardware errors the machine's own system reported, which the tests cannot know, as "H".
+// Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00", also with
+// milliseconds in UTC) as "T", milliseconds since the start as "E"; the
+// hardware errors the machine's own system reported, which the tests cannot know, as "H",
+// and its modules' temperatures left out.
 inline std::string WithoutTimes(const std::string& text) {
-  return std::regex_replace(
-      std::regex_replace(
-          std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"), "T"),
-          std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T"),
-      std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
-      "\"hardwareErrors\":H");
+  std::string plain = std::regex_replace(text, std::regex(R"("elapsedMs":\d+)"), "\"elapsedMs\":E");
+  plain =
+      std::regex_replace(plain, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}Z)?)"), "T");
+  plain = std::regex_replace(plain, std::regex(R"(\b\d\d:\d\d:\d\d\b)"), "T");
+  plain = std::regex_replace(plain, std::regex(R"(,"temperatureSource":.*\])"), "");
+  return std::regex_replace(plain,
+                            std::regex(R"("hardwareErrors":\{[^\]]*\],"saturated":(true|false)\})"),
+                            "\"hardwareErrors\":H");
 }
 
-// The result text's line of what the system reported.
-inline const std::regex kSystemReports(R"(System reports[^\n]*\n)");
+// The result text's lines of what the system reported and of the modules' temperatures.
+inline const std::regex kSystemReports(R"((System reports|Temperatures)[^\n]*\n)");
 
 inline std::string JsonNumber(const std::string& json, const std::string& name) {
   std::smatch match;

@@ -145,7 +145,7 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
         EXPECT_NE(companion.Out().find("Bound to: core (processor 1, core "), std::string::npos)
             << companion.Out();
         EXPECT_EQ(companion.Out().find("Exclude with:"), std::string::npos) << companion.Out();
-        EXPECT_NE(companion.Err().find(", cpu 1\n"), std::string::npos) << companion.Err();
+        EXPECT_NE(companion.Err().find(", cpu 1, time "), std::string::npos) << companion.Err();
       } else {
         EXPECT_NE(result.find("\"boundTo\":\"memory\",\"processorsWithErrors\":2,"),
                   std::string::npos)

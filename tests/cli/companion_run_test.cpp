@@ -56,14 +56,15 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"largePagesMb\":0,\"lockedMb\":0,\"errorsFound\":0,\"cycles\":" +
                 cycles + ",\"checkedPercent\":" + checked +
                 ".0,\"stopReason\":\"cycles limit was exceeded\","
-                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"errors\":[],"
+                "\"failMask\":\"0000000000000000\",\"lostRecords\":0,\"elapsedMs\":E,"
+                "\"errorsByMinute\":{},\"errorsByWorker\":{},\"errors\":[],"
                 "\"diagnosis\":{\"verdict\":\"none\",\"advice\":\"No error was found: nothing "
                 "to do.\",\"words\":0,\"bits\":{},\"byteLanes\":{},\"boundTo\":\"none\","
                 "\"processorsWithErrors\":0,\"coresWithErrors\":0},\"hardwareErrors\":H,"
                 "\"processors\":P,\"workers\":W}\n");
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
-                "\nChecked: " + checked + "%\nS\n");
+                "\nChecked: " + checked + "%\nS\nS\n");
 }
 
 TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {

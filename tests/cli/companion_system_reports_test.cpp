@@ -1,10 +1,12 @@
-// The companion over a fake EDAC tree: the hardware errors the system reports, and how
-// they decide the run's result with its own.
+// The companion over fake EDAC and hwmon trees: the hardware errors the system reports and
+// how they decide the run's result with its own, and the modules' temperatures beside the
+// errors.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/changed_words.h"
 #include "cli/companion_process.h"
+#include "cli/rendered_page.h"
 
 namespace cli_test {
 namespace {
@@ -111,6 +115,114 @@ TEST_F(CompanionTest, MemoryErrorsTheSystemReportsDecideWithTheRunsOwn) {
                                "loaded)\n"),
             std::string::npos)
       << without.Err();
+}
+
+// The companion over a fake hwmon tree whose module sensor is rewritten every 100 ms, as a
+// driver would: the module crossing its max is told once per crossing, an error found
+// while it is above carries the temperatures of that moment and its advice says so, and
+// the result gives each module's range. The processor's sensor is left alone.
+TEST_F(CompanionTest, ModuleTemperaturesAreReadBesideTheErrors) {
+  const std::filesystem::path hwmon = folder.Path() / "hwmon";
+  const auto device = [&](const std::string& folderName, const std::string& driver,
+                          const std::string& address) {
+    std::filesystem::create_directories(hwmon / folderName);
+    std::filesystem::create_directories(hwmon / "devices" / address);
+    std::filesystem::create_directory_symlink("../devices/" + address,
+                                              hwmon / folderName / "device");
+    test_support::WriteFile((hwmon / folderName / "name").string(), driver + "\n");
+  };
+  device("hwmon0", "spd5118", "0-0050");
+  test_support::WriteFile((hwmon / "hwmon0/temp1_max").string(), "60000\n");
+  test_support::WriteFile((hwmon / "hwmon0/temp1_crit").string(), "90000\n");
+  device("hwmon1", "jc42", "0-0018");
+  test_support::WriteFile((hwmon / "hwmon1/temp1_input").string(), "40000\n");
+  device("hwmon2", "k10temp", "0000:00:18.3");
+  test_support::WriteFile((hwmon / "hwmon2/temp1_input").string(), "99000\n");
+  std::atomic<int> milli{45000};
+  std::atomic<bool> writing{true};
+  std::thread driver([&] {
+    while (writing) {
+      test_support::WriteFile((hwmon / "hwmon0/temp1_input").string(),
+                              std::to_string(milli.load()) + "\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const std::string log = folder.File("run.log");
+  const std::string page = folder.File("report.html");
+  std::vector<std::string> args = SweepArgs(log, JsonPath());
+  args.insert(args.begin(), (folder.Path() / "mc").string());
+  args.insert(args.end(), {"--html", page});
+  Companion companion(folder, args, "", SIEVELINE_EDAC_COMPANION);
+  const auto waitFor = [&](const std::string& text, std::size_t count) {
+    for (int i = 0; i < 100 && Count(companion.Err(), std::regex(text)) < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return Count(companion.Err(), std::regex(text)) == count;
+  };
+  const std::string crossing =
+      "Temperature: 0-0050 \\(spd5118\\) at 7[01] C, above its max of 60 C\n";
+  EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  milli = 70000;
+  EXPECT_TRUE(waitFor(crossing, 1)) << companion.Err();
+  ChangeWords(companion.Pid(), 0, 1, [](std::size_t, std::uint64_t word) { return word ^ 2; });
+  EXPECT_TRUE(waitFor("Error 1: ", 1)) << companion.Err();
+  // Held below the max for more than two readings, the file's rewrites being read cut
+  // now and then.
+  milli = 50000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  milli = 71000;
+  EXPECT_TRUE(waitFor(crossing, 2)) << companion.Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(companion.Pid(), SIGINT);
+  EXPECT_EQ(companion.Wait(), 1) << companion.Err();
+  writing = false;
+  driver.join();
+
+  const std::string json = ReadFile(JsonPath());
+  EXPECT_NE(json.find(",\"temperatures\":[{\"sensor\":\"0-0018\",\"celsius\":40},{\"sensor\":"
+                      "\"0-0050\",\"celsius\":70}]}],"),
+            std::string::npos)
+      << json;
+  const std::string advice = "The errors began with 0-0050 at 70 C, above its max of 60 C";
+  EXPECT_NE(JsonText(json, "advice").find(advice), std::string::npos) << json;
+  EXPECT_NE(companion.Out().find(advice), std::string::npos) << companion.Out();
+  // Series of a reading every 10 s from the start: how many the run's length decides.
+  EXPECT_NE(
+      json.find("\"temperatureSource\":\"hwmon\",\"temperatureNote\":\"\",\"temperatures\":["
+                "{\"sensor\":\"0-0018\",\"driver\":\"jc42\",\"limitMax\":null,\"limitCrit\":"
+                "null,\"first\":40,\"min\":40,\"max\":40,\"last\":40,\"seriesStepSeconds\":10,"
+                "\"series\":[[0,40]"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"sensor\":\"0-0050\",\"driver\":\"spd5118\",\"limitMax\":60,\"limitCrit\":"
+                      "90,\"first\":45,\"min\":45,\"max\":71,\"last\":71,\"seriesStepSeconds\":10,"
+                      "\"series\":[[0,45]"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(companion.Out().find("Temperatures (hwmon): 0-0018 40 to 40 C, 0-0050 45 to 71 C\n"),
+            std::string::npos)
+      << companion.Out();
+
+  // The page, as a browser lays it out: the verdict, the figures, and the error's moment
+  // on the plots of the errors and of the temperatures.
+  std::string browser;
+  const std::string dom = RenderedPage(page, browser);
+  if (browser.empty()) GTEST_SKIP() << "no headless browser (chromium-headless-shell) installed";
+  const std::string marked = "error at " + JsonText(json, "time").substr(1, 24);
+  EXPECT_NE(
+      Element(dom, "<section id=\"verdict\"", "</section>").find("Fail: 1 errors, verdict stuck"),
+      std::string::npos)
+      << dom;
+  EXPECT_NE(
+      Element(dom, "<table id=\"figures\"", "</table>").find("<th>Errors found</th><td>1</td>"),
+      std::string::npos)
+      << dom;
+  EXPECT_NE(Element(dom, "<svg id=\"errors-cumulative\"", "</svg>").find(marked), std::string::npos)
+      << marked << "\n"
+      << dom;
+  EXPECT_NE(Element(dom, "<svg id=\"temperatures\"", "</svg>").find(marked), std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("advice\">A few bad cells"), std::string::npos) << dom;
 }
 
 // Counters the system reports that no sum can hold: every total saturates, reads "at

@@ -1,0 +1,523 @@
+#include "cli/report_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "cli/hardware_text.h"
+#include "diag/format.h"
+#include "reports/saturating_count.h"
+
+namespace {
+
+constexpr double kPlotWidth = 760, kPlotHeight = 180, kLeft = 50, kTop = 10;
+constexpr std::size_t kMaxPointsPerLine = 1500;
+constexpr std::size_t kMaxBars = 200;
+constexpr std::size_t kMaxRows = 100;
+constexpr double kLongestMs = 1000.0 * 3600 * 24 * 366 * 1000;
+constexpr const char* kColours[] = {"#1f77b4", "#2ca02c", "#9467bd", "#8c564b",
+                                    "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
+
+// A text the run's JSON holds, safe inside HTML text and attributes: control characters
+// and bytes that are no UTF-8 escaped as the terminal shows them, markup characters as
+// entities.
+std::string Html(std::string_view text) {
+  std::string html;
+  for (const char c : ShownText(std::string(text))) {
+    switch (c) {
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      case '\'':
+        html += "&#39;";
+        break;
+      default:
+        html += c;
+    }
+  }
+  return html;
+}
+
+// A count as written, all 64 bits of it; 0 for anything but a whole number.
+std::uint64_t Count(const JsonValue& value) {
+  std::uint64_t count = 0;
+  const std::string& text = value.Text();
+  if (value.kind != JsonValue::Kind::Number) return 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return fault == std::errc{} && end == text.data() + text.size() ? count : 0;
+}
+
+// "2:05:09" from milliseconds.
+std::string Elapsed(double ms) {
+  const auto seconds = static_cast<std::uint64_t>(std::clamp(ms, 0.0, kLongestMs) / 1000);
+  return Format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+                static_cast<unsigned long long>(seconds / 60 % 60),
+                static_cast<unsigned long long>(seconds % 60));
+}
+
+std::string Number(double value) {
+  std::string text = Format("%.2f", value);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+struct Record {
+  double ms;
+  std::string time;
+};
+
+// What the page draws, gathered from the JSON once.
+struct Run {
+  const JsonValue& json;
+  std::vector<Record> records;  // those listed, with their moments
+  std::uint64_t errors = 0;
+  double lengthMs = 1000;  // the run's length so far, at least a second
+};
+
+Run Gather(const JsonValue& json) {
+  // Moments as the JSON gives them, within a thousand years of the start.
+  const auto moment = [](double ms) { return std::clamp(ms, 0.0, kLongestMs); };
+  Run run{json, {}, Count(json["errorsFound"]), std::max(moment(json["elapsedMs"].number), 1000.0)};
+  for (const JsonValue& record : json["errors"].items) {
+    run.records.push_back({moment(record["elapsedMs"].number), record["time"].Text()});
+    run.lengthMs = std::max(run.lengthMs, run.records.back().ms);
+  }
+  for (const JsonValue& sensor : json["temperatures"].items) {
+    const auto& series = sensor["series"].items;
+    if (!series.empty() && series.back().items.size() == 2) {
+      run.lengthMs = std::max(run.lengthMs, moment(series.back().items[0].number * 1000));
+    }
+  }
+  return run;
+}
+
+double X(const Run& run, double ms) {
+  return kLeft + kPlotWidth * std::clamp(ms / run.lengthMs, 0.0, 1.0);
+}
+
+// An SVG plot's frame: the axes, five time ticks along the bottom and the y labels.
+std::string Frame(const Run& run, const std::string& id, const std::string& label, double low,
+                  double high, const std::string& unit) {
+  std::string svg =
+      Format("<svg id=\"%s\" class=\"plot\" viewBox=\"0 0 %d %d\" role=\"img\" aria-label=\"%s\">",
+             id.c_str(), static_cast<int>(kLeft + kPlotWidth + 30),
+             static_cast<int>(kTop + kPlotHeight + 30), Html(label).c_str());
+  svg += Format("<path class=\"axis\" d=\"M%g %gV%gH%g\"/>", kLeft, kTop, kTop + kPlotHeight,
+                kLeft + kPlotWidth);
+  for (int tick = 0; tick <= 4; ++tick) {
+    const double ms = run.lengthMs * tick / 4;
+    svg += Format("<text class=\"tick\" x=\"%g\" y=\"%g\" text-anchor=\"middle\">%s</text>",
+                  X(run, ms), kTop + kPlotHeight + 16, Elapsed(ms).c_str());
+  }
+  svg += Format("<text class=\"tick\" x=\"%g\" y=\"%g\" text-anchor=\"end\">%s%s</text>", kLeft - 4,
+                kTop + kPlotHeight, Number(low).c_str(), unit.c_str());
+  svg += Format("<text class=\"tick\" x=\"%g\" y=\"%g\" text-anchor=\"end\">%s%s</text>", kLeft - 4,
+                kTop + 10, Number(high).c_str(), unit.c_str());
+  return svg;
+}
+
+double Y(double value, double low, double high) {
+  return kTop + kPlotHeight * (1 - (value - low) / std::max(high - low, 1e-9));
+}
+
+// One mark per error listed at a distinct moment, at most kMaxMarks; none when the errors
+// are more than that or than those listed: the aggregated plots tell them.
+bool MarksEach(const Run& run) {
+  return run.records.size() == run.errors && run.errors <= kMaxMarks;
+}
+
+// Vertical marks at the errors' moments over a plot; their titles tell the time.
+std::string ErrorMarks(const Run& run) {
+  if (!MarksEach(run)) return "";
+  std::string marks;
+  for (const Record& record : run.records) {
+    marks += Format(
+        "<line class=\"error-mark\" x1=\"%.1f\" x2=\"%.1f\" y1=\"%g\" y2=\"%g\"><title>error at "
+        "%s (%s)</title></line>",
+        X(run, record.ms), X(run, record.ms), kTop, kTop + kPlotHeight, Html(record.time).c_str(),
+        Elapsed(record.ms).c_str());
+  }
+  return marks;
+}
+
+std::map<std::uint64_t, std::uint64_t> ByMinute(const JsonValue& json) {
+  std::map<std::uint64_t, std::uint64_t> minutes;
+  for (const auto& [minute, count] : json["errorsByMinute"].members) {
+    minutes[std::strtoull(minute.c_str(), nullptr, 10)] += Count(count);
+  }
+  return minutes;
+}
+
+std::string CumulativePlot(const Run& run) {
+  std::string svg = Frame(run, "errors-cumulative", "errors found, cumulative", 0,
+                          static_cast<double>(std::max<std::uint64_t>(run.errors, 1)), "");
+  // Exact when every error is listed, else by the minute.
+  std::vector<std::pair<double, std::uint64_t>> steps;
+  if (run.records.size() == run.errors) {
+    for (std::size_t i = 0; i < run.records.size(); ++i)
+      steps.emplace_back(run.records[i].ms, i + 1);
+  } else {
+    std::uint64_t total = 0;
+    for (const auto& [minute, count] : ByMinute(run.json)) {
+      steps.emplace_back(static_cast<double>(minute) * 60'000, total += count);
+    }
+  }
+  const double top = static_cast<double>(std::max<std::uint64_t>(run.errors, 1));
+  std::string path = Format("M%g %g", kLeft, Y(0, 0, top));
+  for (const auto& [ms, total] : steps) {
+    path += Format("H%.1fV%.1f", X(run, ms), Y(static_cast<double>(total), 0, top));
+  }
+  path += Format("H%.1f", X(run, run.lengthMs));
+  svg += "<path class=\"cumulative\" d=\"" + path + "\"/>" + ErrorMarks(run) + "</svg>";
+  return svg;
+}
+
+std::string PerIntervalPlot(const Run& run) {
+  const auto minutes = ByMinute(run.json);
+  const auto length = static_cast<std::uint64_t>(run.lengthMs / 60'000) + 1;
+  // A run shorter than two hours is told by the minute, a longer one per 10 minutes (or
+  // more, so that there are never more than kMaxBars bars).
+  std::uint64_t binMinutes = length < 120 ? 1 : 10;
+  while (length / binMinutes + 1 > kMaxBars) binMinutes *= 2;
+  std::vector<std::uint64_t> bins(length / binMinutes + 1, 0);
+  for (const auto& [minute, count] : minutes)
+    bins[std::min(minute / binMinutes, bins.size() - 1)] += count;
+  const std::uint64_t most =
+      std::max<std::uint64_t>(*std::max_element(bins.begin(), bins.end()), 1);
+  std::string svg =
+      "<h3>Errors per " +
+      (binMinutes == 1 ? std::string("minute") : std::to_string(binMinutes) + " minutes") +
+      "</h3>" +
+      Frame(run, "errors-per-interval", "errors per interval", 0, static_cast<double>(most), "");
+  for (std::size_t i = 0; i < bins.size(); ++i) {
+    if (bins[i] == 0) continue;
+    const double from = X(run, static_cast<double>(i * binMinutes) * 60'000);
+    const double to = X(run, static_cast<double>((i + 1) * binMinutes) * 60'000);
+    const double y = Y(static_cast<double>(bins[i]), 0, static_cast<double>(most));
+    svg += Format(
+        "<rect class=\"bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\">"
+        "<title>%llu errors from %s</title></rect>",
+        from, y, std::max(to - from - 1, 1.0), kTop + kPlotHeight - y,
+        static_cast<unsigned long long>(bins[i]),
+        Elapsed(static_cast<double>(i * binMinutes) * 60'000).c_str());
+  }
+  return svg + "</svg>";
+}
+
+// A table of counts by name, each with a bar of its share.
+std::string BarTable(const std::string& id, const std::string& caption,
+                     const std::vector<std::pair<std::string, std::uint64_t>>& counts) {
+  if (counts.empty()) return "";
+  std::uint64_t most = 1;
+  for (const auto& [name, count] : counts) most = std::max(most, count);
+  std::string html =
+      "<table id=\"" + id + "\" class=\"bars\"><caption>" + Html(caption) + "</caption>";
+  for (const auto& [name, count] : counts) {
+    html += Format(
+        "<tr><th>%s</th><td>%s</td><td class=\"share\"><span style=\"width:%.0f%%\">"
+        "</span></td></tr>",
+        Html(name).c_str(), CountText(count).c_str(),
+        100.0 * static_cast<double>(count) / static_cast<double>(most));
+  }
+  return html + "</table>";
+}
+
+// Counts of a member of the listed records ("buffer", "cpu"), by its value.
+std::vector<std::pair<std::string, std::uint64_t>> RecordCounts(const JsonValue& json,
+                                                                const std::string& member,
+                                                                const std::string& prefix) {
+  std::map<std::string, std::uint64_t> counts;
+  for (const JsonValue& record : json["errors"].items) {
+    const JsonValue& value = record[member];
+    if (!value.IsNull()) ++counts[prefix + value.Text()];
+  }
+  return {counts.begin(), counts.end()};
+}
+
+// The errors of each processor that had any, from the run's list of its processors.
+std::vector<std::pair<std::string, std::uint64_t>> ProcessorCounts(const JsonValue& json) {
+  std::vector<std::pair<std::string, std::uint64_t>> counts;
+  for (const JsonValue& processor : json["processors"].items) {
+    if (Count(processor["errors"]) == 0) continue;
+    counts.emplace_back(
+        "processor " + processor["cpu"].Text() + " (core " + processor["core"].Text() + ")",
+        Count(processor["errors"]));
+  }
+  return counts;
+}
+
+std::string WhereSection(const Run& run) {
+  if (run.errors == 0 && run.json["hardwareErrors"]["byDimm"].items.empty()) return "";
+  std::vector<std::pair<std::string, std::uint64_t>> workers, dimms;
+  for (const auto& [worker, count] : run.json["errorsByWorker"].members) {
+    workers.emplace_back("worker " + worker, Count(count));
+  }
+  for (const JsonValue& dimm : run.json["hardwareErrors"]["byDimm"].items) {
+    const std::string label =
+        dimm["label"].Text().empty() ? dimm["location"].Text() : dimm["label"].Text();
+    dimms.emplace_back(
+        label, reports::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
+  }
+  const bool partial = run.records.size() < run.errors;
+  return "<section><h2>Where the errors are</h2>" +
+         BarTable("by-worker", "Errors per worker", workers) +
+         BarTable("by-processor", "Errors per processor", ProcessorCounts(run.json)) +
+         BarTable("by-buffer",
+                  partial ? "Errors per buffer (of those listed)" : "Errors per buffer",
+                  RecordCounts(run.json, "buffer", "buffer ")) +
+         BarTable("by-dimm", "Memory errors the system reported per DIMM", dimms) + "</section>";
+}
+
+std::string TemperatureSection(const Run& run) {
+  const JsonValue& json = run.json;
+  std::string html = "<section><h2>Module temperatures</h2>";
+  const auto& sensors = json["temperatures"].items;
+  if (sensors.empty()) {
+    const std::string note = json["temperatureNote"].Text();
+    return html + "<p id=\"no-temperatures\">No module temperature could be read" +
+           (note.empty() ? "" : ": " + Html(note)) + ".</p></section>";
+  }
+  double low = 1e9, high = -1e9;
+  for (const JsonValue& sensor : sensors) {
+    for (const char* bound : {"min", "max", "limitMax"}) {
+      if (sensor[bound].IsNull()) continue;
+      low = std::min(low, sensor[bound].number);
+      high = std::max(high, sensor[bound].number);
+    }
+  }
+  if (low > high) low = 0, high = 100;
+  low = std::floor(low - 2);
+  high = std::ceil(high + 2);
+  std::string svg = Frame(run, "temperatures", "module temperatures", low, high, " \u00b0C");
+  std::string legend =
+      "<table id=\"sensors\"><tr><th></th><th>Sensor</th><th>Driver</th>"
+      "<th>First</th><th>Min</th><th>Max</th><th>Last</th><th>Max limit</th>"
+      "<th>Critical limit</th></tr>";
+  for (std::size_t i = 0; i < sensors.size(); ++i) {
+    const JsonValue& sensor = sensors[i];
+    const char* colour = kColours[i % std::size(kColours)];
+    const auto& series = sensor["series"].items;
+    const std::size_t step = series.size() / kMaxPointsPerLine + 1;
+    std::string points;
+    for (std::size_t j = 0; j < series.size(); j += step) {
+      if (series[j].items.size() != 2) continue;
+      points += Format("%.1f,%.1f ", X(run, series[j].items[0].number * 1000),
+                       Y(series[j].items[1].number, low, high));
+    }
+    svg += Format(
+        "<polyline class=\"sensor\" stroke=\"%s\" points=\"%s\"><title>%s</title>"
+        "</polyline>",
+        colour, points.c_str(), Html(sensor["sensor"].Text()).c_str());
+    if (!sensor["limitMax"].IsNull()) {
+      const double y = Y(sensor["limitMax"].number, low, high);
+      svg += Format(
+          "<line class=\"limit\" stroke=\"%s\" x1=\"%g\" x2=\"%g\" y1=\"%.1f\" "
+          "y2=\"%.1f\"><title>max of %s: %s \u00b0C</title></line>",
+          colour, kLeft, kLeft + kPlotWidth, y, y, Html(sensor["sensor"].Text()).c_str(),
+          Html(sensor["limitMax"].Text()).c_str());
+    }
+    legend += Format("<tr><td><span class=\"swatch\" style=\"background:%s\"></span></td>", colour);
+    for (const char* member :
+         {"sensor", "driver", "first", "min", "max", "last", "limitMax", "limitCrit"}) {
+      const std::string text = sensor[member].Text();
+      const bool degrees = std::string(member) != "sensor" && std::string(member) != "driver";
+      legend += "<td>" +
+                (text.empty() ? std::string("-") : Html(text) + (degrees ? " \u00b0C" : "")) +
+                "</td>";
+    }
+    legend += "</tr>";
+  }
+  return html + svg + ErrorMarks(run) + "</svg>" + legend + "</table>" +
+         (run.errors != 0 ? "<p class=\"note\">Red lines mark the errors found.</p>" : "") +
+         "</section>";
+}
+
+std::string SystemSection(const JsonValue& json) {
+  const JsonValue& hardware = json["hardwareErrors"];
+  std::string html = "<section><h2>What the system reported</h2>";
+  if (hardware["source"].Text() == "none" || hardware.IsNull()) {
+    return html + "<p id=\"system-reports\">None can be read: " + Html(hardware["note"].Text()) +
+           ".</p></section>";
+  }
+  html += "<p id=\"system-reports\">From " + Html(hardware["source"].Text()) + ": " +
+          CountText(Count(hardware["memoryCorrected"])) + " corrected and " +
+          CountText(Count(hardware["memoryUncorrected"])) + " uncorrected memory errors, " +
+          CountText(Count(hardware["otherHardware"])) + " other hardware errors" +
+          (hardware["note"].Text().empty() ? "" : "; " + Html(hardware["note"].Text())) + ".</p>";
+  return html + "</section>";
+}
+
+std::string ExclusionSection(const JsonValue& json) {
+  const JsonValue& diagnosis = json["diagnosis"];
+  if (Count(json["errorsFound"]) == 0) return "";
+  std::string html = "<section><h2>Exclusion lines</h2>";
+  if (diagnosis["memmap"].Text().empty()) {
+    return html +
+           "<p>No physical address is known (Linux tells them to root only, Windows to "
+           "no program): use the verdict.</p></section>";
+  }
+  return html + "<p>Kernel command line:</p><pre id=\"memmap\">" +
+         Html(diagnosis["memmap"].Text()) +
+         "</pre><p>GRUB <code>badram</code>:</p><pre id=\"badram\">" +
+         Html(diagnosis["badram"].Text()) + "</pre></section>";
+}
+
+std::string RecordsSection(const Run& run) {
+  if (run.records.empty()) return "";
+  std::string html =
+      "<section><h2>Errors</h2><table id=\"records\"><tr><th>#</th><th>Time</th>"
+      "<th>Elapsed</th><th>Worker</th><th>Offset</th><th>Bits</th><th>Buffer</th>"
+      "<th>Temperatures</th></tr>";
+  const auto& records = run.json["errors"].items;
+  for (std::size_t i = 0; i < records.size() && i < kMaxRows; ++i) {
+    const JsonValue& record = records[i];
+    std::string temperatures;
+    for (const JsonValue& reading : record["temperatures"].items) {
+      if (!temperatures.empty()) temperatures += ", ";
+      temperatures +=
+          Html(reading["sensor"].Text()) + " " + Html(reading["celsius"].Text()) + " \u00b0C";
+    }
+    html += Format(
+        "<tr><td>%zu</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>"
+        "<td>%s</td><td>%s</td></tr>",
+        i + 1, Html(record["time"].Text()).c_str(), Elapsed(record["elapsedMs"].number).c_str(),
+        Html(record["worker"].Text()).c_str(), Html(record["offset"].Text()).c_str(),
+        Html(record["xor"].Text()).c_str(), Html(record["buffer"].Text()).c_str(),
+        temperatures.c_str());
+  }
+  html += "</table>";
+  if (run.errors > std::min(records.size(), kMaxRows)) {
+    html += Format("<p class=\"note\">The first %zu of %s errors.</p>",
+                   std::min(records.size(), kMaxRows), CountText(run.errors).c_str());
+  }
+  return html + "</section>";
+}
+
+// Rows of a table of the JSON's members, by their caption.
+std::string Rows(const JsonValue& json,
+                 const std::vector<std::pair<const char*, const char*>>& rows) {
+  std::string html;
+  for (const auto& [caption, member] : rows) {
+    html +=
+        std::string("<tr><th>") + caption + "</th><td>" + Html(json[member].Text()) + "</td></tr>";
+  }
+  return html;
+}
+
+std::string VerdictSection(const Run& run) {
+  const JsonValue& json = run.json;
+  const std::string verdict = json["diagnosis"]["verdict"].Text();
+  const bool finished = json["state"].Text() == "finished";
+  std::string headline, kind;
+  if (verdict == "none") {
+    kind = "pass";
+    headline = Format("Pass: no errors in %s cycles, %s%% of %s MB checked in %s",
+                      json["cycles"].Text().c_str(), json["checkedPercent"].Text().c_str(),
+                      json["memoryMb"].Text().c_str(), Elapsed(run.lengthMs).c_str());
+  } else {
+    kind = "fail";
+    headline = "Fail: " + CountText(run.errors) + " errors, verdict " + verdict;
+  }
+  std::string html = "<section id=\"verdict\" class=\"verdict " + kind +
+                     "\"><p class=\"headline\">" + Html(headline) + "</p><p id=\"advice\">" +
+                     Html(json["diagnosis"]["advice"].Text()) + "</p>";
+  const std::string bound = json["diagnosis"]["boundTo"].Text();
+  if (!bound.empty() && bound != "none") {
+    html += "<p id=\"bound\">Bound to: " + Html(bound) + "</p>";
+  }
+  if (!finished) {
+    html += "<p id=\"unfinished\">This run did not finish: its record was last written at " +
+            Html(json["updated"].Text()) + ", " + Elapsed(run.lengthMs) +
+            " into the run. What it found until then is shown.</p>";
+  }
+  return html + "</section>";
+}
+
+constexpr char kStyle[] =
+    "body{font:14px/1.4 system-ui,sans-serif;margin:1.5em auto;max-width:860px;color:#222}"
+    "h1{font-size:1.5em;margin:0}h2{font-size:1.15em;border-bottom:1px solid #ccc;margin-top:1.5em}"
+    "h3{font-size:1em}section{break-inside:avoid}"
+    ".verdict{padding:.6em 1em;border-radius:6px;margin:1em 0}"
+    ".pass{background:#e6f4ea;border:2px solid #2e7d32}.fail{background:#fdecea;border:2px solid "
+    "#c62828}"
+    ".headline{font-size:1.3em;font-weight:bold;margin:.2em 0}"
+    "#unfinished{font-weight:bold;color:#8a4b00}"
+    "table{border-collapse:collapse;margin:.5em 0}th,td{padding:2px 8px;text-align:left;"
+    "vertical-align:top}tr:nth-child(even){background:#f6f6f6}caption{text-align:left;"
+    "font-weight:bold}.grid{display:flex;gap:2em;flex-wrap:wrap}"
+    ".share{width:200px}.share span{display:block;height:10px;background:#c62828}"
+    ".plot{width:100%;height:auto;font-size:11px}.axis{stroke:#444;fill:none}"
+    ".cumulative{stroke:#c62828;fill:none;stroke-width:2}.bar{fill:#c62828}"
+    ".sensor{fill:none;stroke-width:2}.limit{stroke-dasharray:6 4}"
+    ".error-mark{stroke:#c62828;stroke-opacity:.6}.tick{fill:#444}"
+    ".swatch{display:inline-block;width:12px;height:12px}.note{color:#555}"
+    "pre{background:#f3f3f3;padding:.5em;white-space:pre-wrap;word-break:break-all}"
+    "#records{font-size:12px}"
+    "@media print{body{margin:0;max-width:none}.plot{max-height:9cm}}";
+
+}  // namespace
+
+std::string ReportPage(const JsonValue& json) {
+  const Run run = Gather(json);
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sieveline "
+      "memory test " +
+      Html(json["start"].Text()) + "</title><style>" + kStyle +
+      "</style></head><body><h1>Sieveline memory test</h1><p class=\"note\">sieveline-cli " +
+      Html(json["version"].Text()) + ", started " + Html(json["start"].Text()) +
+      (json["finish"].Text().empty() ? "" : ", finished " + Html(json["finish"].Text())) + "</p>" +
+      VerdictSection(run);
+  html += "<section><h2>Settings and figures</h2><div class=\"grid\"><table id=\"settings\">" +
+          Rows(json, {{"Memory (MB)", "memoryMb"},
+                      {"Available (MB)", "availableMb"},
+                      {"Method", "method"},
+                      {"Threads", "threads"},
+                      {"Priority", "priority"},
+                      {"Delay (ms)", "delayMs"},
+                      {"Errors limit", "errorsLimit"},
+                      {"Time limit (s)", "timeLimitSeconds"},
+                      {"Cycles limit", "cyclesLimit"}}) +
+          "</table><table id=\"figures\">" +
+          Rows(json, {{"Errors found", "errorsFound"},
+                      {"Cycles", "cycles"},
+                      {"Checked (%)", "checkedPercent"},
+                      {"Workers started", "workersStarted"},
+                      {"On large pages (MB)", "largePagesMb"},
+                      {"Locked in RAM (MB)", "lockedMb"},
+                      {"Failing bits", "failMask"},
+                      {"Lost records", "lostRecords"},
+                      {"Stop reason", "stopReason"},
+                      {"State", "state"}}) +
+          "<tr><th>Elapsed</th><td>" + Elapsed(run.lengthMs) + "</td></tr></table></div></section>";
+  if (run.errors != 0) {
+    html += "<section><h2>Errors over time</h2><h3>Cumulative</h3>" + CumulativePlot(run) +
+            PerIntervalPlot(run) + "</section>";
+  }
+  html += WhereSection(run) + TemperatureSection(run) + SystemSection(json) +
+          ExclusionSection(json) + RecordsSection(run) + "</body></html>\n";
+  return html;
+}
+
+bool ReportPageFromJson(std::string_view json, std::string& page, std::string& error) {
+  JsonValue run;
+  if (!ParseJson(json, run, error)) return false;
+  if (run.kind != JsonValue::Kind::Object || run["version"].Text().empty()) {
+    error = "not a result of sieveline-cli";
+    return false;
+  }
+  page = ReportPage(run);
+  return true;
+}

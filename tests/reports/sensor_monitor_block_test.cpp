@@ -1,0 +1,102 @@
+// A sensor monitor's shared-memory block, as the monitor would publish it and as it must
+// not be trusted: the modules' temperatures are picked out, anything out of bounds refused.
+
+#include "reports/sensor_monitor_block.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/sensor_monitor_block.h"
+
+namespace {
+
+using test_support::MonitorBlockWriter;
+
+std::vector<std::string> Describe(const std::vector<reports::MonitorReading>& readings) {
+  std::vector<std::string> texts;
+  for (const auto& reading : readings) {
+    texts.push_back(reading.name + " " + (reading.value ? std::to_string(*reading.value) : "-"));
+  }
+  return texts;
+}
+
+TEST(SensorMonitorBlock, PicksTheModulesTemperaturesAndRefusesWhatIsOutOfBounds) {
+  const std::vector<test_support::MonitorSensor> sensors = {
+      {"CPU [#0]: AMD Ryzen 9 7950X"},
+      {"DDR5 DIMM [#0] (BANK 0/Controller0-ChannelA-DIMM0)"},
+      {"Memory Sensors"}};
+  const std::vector<test_support::MonitorValue> values = {
+      {1, 0, "CPU (Tctl/Tdie)",
+       "\xb0"
+       "C",
+       71.5},
+      {1, 1, "SPD Hub Temperature",
+       "\xb0"
+       "C",
+       41.25},
+      {2, 1, "VDD (SWA) Voltage", "V", 1.1},
+      {1, 2, "DIMM[2] Temperature",
+       "\xb0"
+       "F",
+       104},
+      {1, 2, "DIMM[3] Temperature",
+       "\xb0"
+       "C",
+       0},
+      {1, 2, "DIMM[4] Temperature",
+       "\xb0"
+       "C",
+       151},
+      {1, 7, "DIMM[5] Temperature (no such sensor)",
+       "\xb0"
+       "C",
+       40},
+  };
+  const std::vector<std::string> modules = {
+      "DDR5 DIMM [#0] (BANK 0/Controller0-ChannelA-DIMM0): SPD Hub Temperature 41250",
+      "Memory Sensors: DIMM[2] Temperature 40000", "Memory Sensors: DIMM[3] Temperature -",
+      "Memory Sensors: DIMM[4] Temperature -"};
+  const struct {
+    const char* name;
+    std::vector<unsigned char> block;
+    std::string why;  // empty: parsed
+  } cases[] = {
+      {"the documented layout", MonitorBlockWriter().Build(sensors, values), ""},
+      {"longer elements of a later version", MonitorBlockWriter(40).Build(sensors, values), ""},
+      {"a monitor no longer active", MonitorBlockWriter().Build(sensors, values, 0x44414544),
+       "the sensor monitor is not active"},
+      {"cut inside its header", std::vector<unsigned char>(43, 0),
+       "its block is shorter than its header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<reports::MonitorReading> found;
+    std::string why;
+    EXPECT_EQ(reports::ParseSensorMonitorBlock(c.block.data(), c.block.size(), found, why),
+              c.why.empty());
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(Describe(found), c.why.empty() ? modules : std::vector<std::string>{});
+  }
+
+  // Counts, offsets and sizes that reach past the block, or elements shorter than
+  // documented: refused, never read beyond.
+  const std::vector<unsigned char> good = MonitorBlockWriter().Build(sensors, values);
+  for (const auto& [at, value] :
+       std::vector<std::pair<std::size_t, std::uint32_t>>{{28, 0x10000000},
+                                                          {40, 0x40000000},
+                                                          {32, 0xFFFFFFF0},
+                                                          {36, 315},
+                                                          {24, 0},
+                                                          {20, 0xFFFFFFFF}}) {
+    std::vector<unsigned char> bad = good;
+    std::memcpy(&bad[at], &value, 4);
+    std::vector<reports::MonitorReading> found;
+    std::string why;
+    EXPECT_FALSE(reports::ParseSensorMonitorBlock(bad.data(), bad.size(), found, why)) << at;
+    EXPECT_EQ(why, "its block is not in the documented layout");
+  }
+}
+
+}  // namespace
