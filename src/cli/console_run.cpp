@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/hardware_monitor.h"
+#include "cli/hardware_text.h"
 #include "cli/json_checkpoints.h"
 #include "cli/report_page.h"
 #include "cli/run_report.h"
@@ -18,6 +18,7 @@
 #include "platform/console_stop.h"
 #include "platform/paths.h"
 #include "platform/physical_address.h"
+#include "reports/hardware_monitor.h"
 #include "run/run_session.h"
 
 namespace {
@@ -80,18 +81,18 @@ std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
 }
 
 // Starts watching what the system reports, and says in `tally` where from, or why not.
-std::unique_ptr<platform::IHardwareErrorWatch> WatchHardware(
-    const HardwareWatchFactory& watchHardware, HardwareTally& tally) {
-  std::unique_ptr<platform::IHardwareErrorWatch> watch = watchHardware(tally.note);
+std::unique_ptr<reports::IHardwareErrorWatch> WatchHardware(
+    const HardwareWatchFactory& watchHardware, reports::HardwareTally& tally) {
+  std::unique_ptr<reports::IHardwareErrorWatch> watch = watchHardware(tally.note);
   if (watch) tally.source = watch->source();
   return watch;
 }
 
 // Opens the modules' sensors, and starts the report's record of them.
-std::unique_ptr<platform::IDimmTemperatures> OpenSensors(const DimmSensorsFactory& openSensors,
-                                                         RunReport& report) {
+std::unique_ptr<reports::IDimmTemperatures> OpenSensors(const DimmSensorsFactory& openSensors,
+                                                        RunReport& report) {
   std::string note;
-  std::unique_ptr<platform::IDimmTemperatures> sensors = openSensors(note);
+  std::unique_ptr<reports::IDimmTemperatures> sensors = openSensors(note);
   report.temperatures = TemperatureRecord(sensors.get(), note);
   return sensors;
 }
@@ -181,7 +182,7 @@ class ConsoleRun {
   RunSession m_run;
   RunReport m_report;
   StatusLine m_status;
-  HardwareMonitor m_hardware;
+  reports::HardwareMonitor m_hardware;
   // Looked up as each record is drained, while its worker's buffers are still there.
   const platform::PhysicalAddresses m_physical;
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
@@ -288,17 +289,17 @@ void ConsoleRun::DrainErrors(Clock::time_point now) {
 }
 
 bool ConsoleRun::TakeHardwareReports() {
-  const std::vector<platform::HardwareErrorReport> reports = m_hardware.Take();
-  for (const platform::HardwareErrorReport& report : reports) {
+  const std::vector<reports::HardwareErrorReport> taken = m_hardware.Take();
+  for (const reports::HardwareErrorReport& report : taken) {
     m_report.hardware.Add(report);
     if (!m_options.quiet) m_lines.push_back(HardwareLine(report));
   }
-  return !reports.empty();
+  return !taken.empty();
 }
 
 bool ConsoleRun::TakeTemperatures() {
   bool crossed = false;
-  for (const TemperatureSample& sample : m_hardware.TakeTemperatures()) {
+  for (const reports::TemperatureSample& sample : m_hardware.TakeTemperatures()) {
     for (std::string& line : m_report.temperatures.Add(sample, m_clock.ElapsedMs(sample.at))) {
       crossed = true;
       if (!m_options.quiet) m_lines.push_back(std::move(line));
@@ -385,7 +386,7 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
   if (m_report.errorsFound != 0) return kExitErrorsFound;
   // Memory errors the system reported fail the run as the run's own do: ECC only hid them.
   // Other hardware errors are for the user to weigh.
-  const HardwareTally& hardware = m_report.hardware;
+  const reports::HardwareTally& hardware = m_report.hardware;
   if (hardware.memoryUncorrected != 0 ||
       (hardware.memoryCorrected != 0 && !m_options.allowCorrected)) {
     return kExitErrorsFound;

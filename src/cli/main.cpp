@@ -5,10 +5,10 @@
 
 #include "cli/companion.h"
 #include "platform/command_line.h"
-#include "platform/dimm_temperatures.h"
-#include "platform/hardware_errors.h"
+#include "reports/dimm_temperatures.h"
+#include "reports/hardware_errors.h"
 
 int main(int argc, char** argv) {
-  return RunCompanion(platform::CommandLineArguments(argc, argv), platform::WatchHardwareErrors,
-                      platform::OpenDimmTemperatures);
+  return RunCompanion(platform::CommandLineArguments(argc, argv), reports::WatchHardwareErrors,
+                      reports::OpenDimmTemperatures);
 }

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "cli/hardware_tally.h"
+#include "cli/hardware_text.h"
 #include "diag/format.h"
-#include "platform/saturating_count.h"
+#include "reports/saturating_count.h"
 
 namespace {
 
@@ -269,7 +269,7 @@ std::string WhereSection(const Run& run) {
     const std::string label =
         dimm["label"].Text().empty() ? dimm["location"].Text() : dimm["label"].Text();
     dimms.emplace_back(
-        label, platform::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
+        label, reports::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
   }
   const bool partial = run.records.size() < run.errors;
   return "<section><h2>Where the errors are</h2>" +

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "cli/hardware_text.h"
 #include "cli/json_object.h"
 #include "diag/format.h"
 #include "diag/text.h"
@@ -87,9 +88,9 @@ std::string DiagnosisJson(const RunReport& report) {
       .Text();
 }
 
-std::string HardwareJson(const HardwareTally& hardware) {
+std::string HardwareJson(const reports::HardwareTally& hardware) {
   std::string dimms = "[";
-  for (const DimmErrors& dimm : hardware.byDimm) {
+  for (const reports::DimmErrors& dimm : hardware.byDimm) {
     if (dimms.size() > 1) dimms += ",";
     dimms += JsonObject()
                  .Add("label", dimm.label)
@@ -111,7 +112,7 @@ std::string HardwareJson(const HardwareTally& hardware) {
 
 // "System reports (edac): 3 corrected and 0 uncorrected memory errors, 0 other hardware
 // errors", or why there are none to tell.
-std::string HardwareSummary(const HardwareTally& hardware) {
+std::string HardwareSummary(const reports::HardwareTally& hardware) {
   if (hardware.source == "none")
     return "System reports: none can be read (" + hardware.note + ")\n";
   return "System reports (" + hardware.source + "): " + CountText(hardware.memoryCorrected) +
@@ -121,9 +122,9 @@ std::string HardwareSummary(const HardwareTally& hardware) {
 }
 
 // "DIMM_A1 (mc0, channel 0 slot 0), mc1, csrow 0 channel 1": the DIMMs the system named.
-std::string DimmsText(const HardwareTally& hardware) {
+std::string DimmsText(const reports::HardwareTally& hardware) {
   std::string text;
-  for (const DimmErrors& dimm : hardware.byDimm) {
+  for (const reports::DimmErrors& dimm : hardware.byDimm) {
     if (!text.empty()) text += ", ";
     if (dimm.label.empty()) {
       text += ShownText(dimm.location);

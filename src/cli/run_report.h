@@ -11,12 +11,12 @@
 #include "cli/cli_options.h"
 #include "cli/error_diagnosis.h"
 #include "cli/error_timeline.h"
-#include "cli/hardware_tally.h"
 #include "cli/run_clock.h"
 #include "cli/temperature_record.h"
 #include "engine/mem_test.h"
 #include "hammer/hammer_figures.h"
 #include "platform/local_time.h"
+#include "reports/hardware_tally.h"
 
 // A record as the report lists it: where it is, when it was drained, and the modules'
 // temperatures then.
@@ -58,7 +58,7 @@ struct RunReport {
   BoundDiagnosis bound;
   ErrorTimeline timeline;
   // What the system itself reported during the run.
-  HardwareTally hardware;
+  reports::HardwareTally hardware;
   // The row hammer method's mapping and rates; with that method only.
   std::optional<hammer::HammerFigures> hammer;
   // The run's processors in placement order.

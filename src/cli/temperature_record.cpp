@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/hardware_tally.h"
+#include "cli/hardware_text.h"
 #include "diag/format.h"
 
 std::string CelsiusText(MilliCelsius value) {
@@ -15,7 +15,7 @@ std::string CelsiusText(MilliCelsius value) {
 namespace {
 
 // "0-0050 (spd5118) at 86.5 C, above its max of 85 C".
-std::string CrossingLine(const platform::DimmSensor& sensor, std::optional<MilliCelsius> value,
+std::string CrossingLine(const reports::DimmSensor& sensor, std::optional<MilliCelsius> value,
                          const char* limitName, std::optional<MilliCelsius> limit) {
   std::string line =
       "Temperature: " + ShownText(sensor.name) + " (" + ShownText(sensor.driver) + ")";
@@ -36,21 +36,21 @@ void Thin(SensorHistory& history) {
 
 }  // namespace
 
-TemperatureRecord::TemperatureRecord(const platform::IDimmTemperatures* sensors, std::string note)
+TemperatureRecord::TemperatureRecord(const reports::IDimmTemperatures* sensors, std::string note)
     : m_note(std::move(note)) {
   if (sensors == nullptr) return;
   m_source = sensors->source();
-  for (const platform::DimmSensor& sensor : sensors->sensors())
+  for (const reports::DimmSensor& sensor : sensors->sensors())
     m_sensors.emplace_back().sensor = sensor;
 }
 
-std::vector<std::string> TemperatureRecord::Add(const TemperatureSample& sample,
+std::vector<std::string> TemperatureRecord::Add(const reports::TemperatureSample& sample,
                                                 std::uint64_t elapsedMs) {
   std::vector<std::string> lines;
   const auto second = static_cast<std::uint32_t>(elapsedMs / 1000);
   for (std::size_t i = 0; i < m_sensors.size() && i < sample.readings.size(); ++i) {
     SensorHistory& history = m_sensors[i];
-    const platform::DimmReading& reading = sample.readings[i];
+    const reports::DimmReading& reading = sample.readings[i];
     const std::optional<MilliCelsius> value = reading.value;
     if (value) {
       if (!history.first) history.first = value;

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "cli/hardware_monitor.h"
-#include "platform/dimm_temperatures.h"
+#include "reports/dimm_temperatures.h"
+#include "reports/hardware_monitor.h"
 
-using platform::MilliCelsius;
+using reports::MilliCelsius;
 
 struct SensorHistory {
-  platform::DimmSensor sensor;
+  reports::DimmSensor sensor;
   std::optional<MilliCelsius> first, min, max, last;
   std::uint32_t seriesStepSeconds = 10;
   std::vector<std::pair<std::uint32_t, MilliCelsius>> series;  // second of the run, reading
@@ -42,11 +42,11 @@ class TemperatureRecord {
   static constexpr auto kMaxAge = std::chrono::seconds(1);
 
   // With no sensors, `note` says why.
-  explicit TemperatureRecord(const platform::IDimmTemperatures* sensors = nullptr,
+  explicit TemperatureRecord(const reports::IDimmTemperatures* sensors = nullptr,
                              std::string note = "");
 
   // Takes a sample read `elapsedMs` into the run. Returns the lines of the limits crossed.
-  std::vector<std::string> Add(const TemperatureSample& sample, std::uint64_t elapsedMs);
+  std::vector<std::string> Add(const reports::TemperatureSample& sample, std::uint64_t elapsedMs);
   // The readings of the latest sample when it is at most kMaxAge old at `now`; else none.
   std::vector<SensorReading> Now(std::chrono::steady_clock::time_point now) const;
   // "0-0050 at 86.5 C, above its max of 85 C" for the first of `readings` above its
@@ -61,7 +61,7 @@ class TemperatureRecord {
   std::string m_source = "none";
   std::string m_note;
   std::vector<SensorHistory> m_sensors;
-  std::optional<TemperatureSample> m_latest;
+  std::optional<reports::TemperatureSample> m_latest;
 };
 
 // "86.5", "41.25", "85": thousandths of a degree as the fewest decimals that hold them.

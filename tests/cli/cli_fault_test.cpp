@@ -233,8 +233,8 @@ TEST(CompanionFaultTest, HammerWithoutLargePagesHammersBlindAndNamesAFlip) {
       result, std::regex("\"offset\":\"0x601f48\",\"buffer\":\"[AB]\",\"expected\":\"" +
                          Format("%p", word) + "\",\"found\":\"" + Format("%p", word ^ kBit) +
                          "\",\"pattern\":\"[a-z]+-sided\",\"aggressors\":\\[\"0x[0-9a-f]+\""
-                         "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\""
-                         "(,\"(cpu|core|package|node)\":\\d+)*,\"time\":\"[^\"]+\","
+                         "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\",\"cpu\":\\d+,"
+                         "\"core\":\\d+,\"package\":\\d+,\"node\":\\d+,\"time\":\"[^\"]+\","
                          "\"elapsedMs\":\\d+,"
                          "\"temperatures\":\\[\\]\\}")))
       << result;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/companion.h"
-#include "platform/posix/edac_watch.h"
-#include "platform/posix/hwmon_temperatures.h"
+#include "reports/edac_watch.h"
+#include "reports/hwmon_temperatures.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
   const std::filesystem::path hwmon = root.parent_path() / "hwmon";
   return RunCompanion(
       {argv + 2, argv + argc},
-      [&root](std::string& note) { return platform::WatchEdac(root, note); },
-      [&hwmon](std::string& note) { return platform::OpenHwmonTemperatures(hwmon, note); });
+      [&root](std::string& note) { return reports::WatchEdac(root, note); },
+      [&hwmon](std::string& note) { return reports::OpenHwmonTemperatures(hwmon, note); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A sensor monitor's shared-memory block as the monitor writes it, in its documented
-// layout (see platform/sensor_monitor_block.h), built byte by byte for tests.
+// layout (see reports/sensor_monitor_block.h), built byte by byte for tests.
 
 #include <cstdint>
 #include <cstring>

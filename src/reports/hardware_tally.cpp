@@ -1,15 +1,12 @@
-#include "cli/hardware_tally.h"
+#include "reports/hardware_tally.h"
 
 #include <algorithm>
 
-#include "cli/json_object.h"
-#include "platform/saturating_count.h"
+#include "reports/saturating_count.h"
 
-using platform::HardwareErrorKind;
-using platform::Saturated;
-using platform::SaturatingAdd;
+namespace reports {
 
-void HardwareTally::Add(const platform::HardwareErrorReport& report) {
+void HardwareTally::Add(const HardwareErrorReport& report) {
   switch (report.kind) {
     case HardwareErrorKind::MemoryCorrected:
       memoryCorrected = SaturatingAdd(memoryCorrected, report.count);
@@ -43,25 +40,4 @@ bool HardwareTally::saturated() const {
          });
 }
 
-std::string CountText(std::uint64_t count) {
-  return (Saturated(count) ? "at least " : "") + std::to_string(count);
-}
-
-std::string ShownText(const std::string& text) {
-  const std::string quoted = JsonQuote(text);
-  return quoted.substr(1, quoted.size() - 2);
-}
-
-std::string HardwareLine(const platform::HardwareErrorReport& report) {
-  const char* const kinds[] = {"corrected memory error", "uncorrected memory error",
-                               "other hardware error"};
-  std::string line = "Hardware: " + CountText(report.count) + " " +
-                     kinds[static_cast<int>(report.kind)] + (report.count == 1 ? "" : "s");
-  if (!report.label.empty()) {
-    line += " on " + ShownText(report.label);
-    if (!report.location.empty()) line += " (" + ShownText(report.location) + ")";
-  } else if (!report.location.empty()) {
-    line += " on " + ShownText(report.location);
-  }
-  return line;
-}
+}  // namespace reports

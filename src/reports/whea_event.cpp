@@ -1,4 +1,4 @@
-#include "platform/whea_event.h"
+#include "reports/whea_event.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace reports {
 namespace {
 
 // The text of the first element `name` ("<EventID Qualifiers="">19</EventID>": "19").
@@ -155,4 +155,4 @@ std::uint64_t WheaEventRecordId(std::string_view xml) {
   return Number(ElementText(xml, "EventRecordID")).value_or(0);
 }
 
-}  // namespace platform
+}  // namespace reports

@@ -2,20 +2,13 @@
 // windows.h first: winevt.h needs its types.
 #include <winevt.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
 #include <utility>
 
-#include "platform/hardware_errors.h"
-#include "platform/whea_event.h"
+#include "platform/whea_log.h"
 
 namespace platform {
 namespace {
-
-// The logger may write an error of the run's last moments a while after it: Windows
-// collects corrected machine checks by polling, among other ways.
-constexpr auto kGraceDelay = std::chrono::seconds(2);
 
 // wevtapi.dll, loaded at run time so that the program still starts where it is missing.
 class EventLogApi {
@@ -92,48 +85,36 @@ std::wstring UtcNow() {
   return text;
 }
 
-class WheaWatch final : public IHardwareErrorWatch {
+class WheaLog final : public IWheaLog {
  public:
-  explicit WheaWatch(std::unique_ptr<EventLogApi> api) : m_api(std::move(api)), m_since(UtcNow()) {}
+  explicit WheaLog(std::unique_ptr<EventLogApi> api) : m_api(std::move(api)), m_since(UtcNow()) {}
 
-  const char* source() const override { return "whea"; }
-  std::chrono::milliseconds graceDelay() const override { return kGraceDelay; }
-  std::vector<HardwareErrorReport> Poll() override {
-    DWORD error = 0;
-    Read(error);
-    return std::exchange(m_unread, {});
-  }
-
-  // Takes in the reports of the logger's events written since the watch began and after
-  // the last one read. False, with the system's error code, when the log cannot be queried.
-  bool Read(DWORD& error);
+  bool Read(std::uint64_t afterRecord, std::vector<std::string>& events,
+            std::uint32_t& error) override;
 
  private:
   const std::unique_ptr<EventLogApi> m_api;
   const std::wstring m_since;
-  std::uint64_t m_lastRecord = 0;
-  std::vector<HardwareErrorReport> m_unread;  // read, and not yet polled
 };
 
-bool WheaWatch::Read(DWORD& error) {
+bool WheaLog::Read(std::uint64_t afterRecord, std::vector<std::string>& events,
+                   std::uint32_t& error) {
   const std::wstring query =
       L"*[System[Provider[@Name='Microsoft-Windows-WHEA-Logger'] and "
       L"TimeCreated[@SystemTime>='" +
-      m_since + L"'] and EventRecordID>" + std::to_wstring(m_lastRecord) + L"]]";
+      m_since + L"'] and EventRecordID>" + std::to_wstring(afterRecord) + L"]]";
   const EventHandle results(*m_api, m_api->query(nullptr, L"System", query.c_str(),
                                                  EvtQueryChannelPath | EvtQueryForwardDirection));
   if (results.get() == nullptr) {
     error = GetLastError();
     return false;
   }
-  EVT_HANDLE events[16];
+  EVT_HANDLE found[16];
   DWORD count = 0;
-  while (m_api->next(results.get(), 16, events, INFINITE, 0, &count)) {
+  while (m_api->next(results.get(), 16, found, INFINITE, 0, &count)) {
     for (DWORD i = 0; i < count; ++i) {
-      const EventHandle event(*m_api, events[i]);
-      const std::string xml = RenderXml(*m_api, event.get());
-      if (const auto report = ClassifyWheaEvent(xml)) m_unread.push_back(*report);
-      m_lastRecord = std::max(m_lastRecord, WheaEventRecordId(xml));
+      const EventHandle event(*m_api, found[i]);
+      events.push_back(RenderXml(*m_api, event.get()));
     }
   }
   return true;
@@ -141,20 +122,13 @@ bool WheaWatch::Read(DWORD& error) {
 
 }  // namespace
 
-std::unique_ptr<IHardwareErrorWatch> WatchHardwareErrors(std::string& note) {
+std::unique_ptr<IWheaLog> OpenWheaLog(std::string& note) {
   auto api = std::make_unique<EventLogApi>();
   if (!api->Loaded()) {
     note = "the event log's library wevtapi.dll could not be loaded";
     return nullptr;
   }
-  auto watch = std::make_unique<WheaWatch>(std::move(api));
-  // A first read shows whether the log can be read here.
-  DWORD error = 0;
-  if (!watch->Read(error)) {
-    note = "the System event log cannot be read (error " + std::to_string(error) + ")";
-    return nullptr;
-  }
-  return watch;
+  return std::make_unique<WheaLog>(std::move(api));
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace platform {
+namespace reports {
 
 inline constexpr std::uint64_t kCountLimit = std::numeric_limits<std::uint64_t>::max();
 
@@ -22,4 +22,4 @@ constexpr bool Saturated(std::uint64_t count) {
   return count == kCountLimit;
 }
 
-}  // namespace platform
+}  // namespace reports

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/dimm_temperatures.h"
+#include "reports/dimm_temperatures.h"
 
-namespace platform {
+namespace reports {
 
 // The modules' sensors under `root`. Null, with `note` saying so, when there is none.
 std::unique_ptr<IDimmTemperatures> OpenHwmonTemperatures(const std::filesystem::path& root,
                                                          std::string& note);
 
-}  // namespace platform
+}  // namespace reports

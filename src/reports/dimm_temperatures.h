@@ -1,8 +1,9 @@
 #pragma once
 // The memory modules' own temperature sensors, read while a test runs. Natively they are
 // the hwmon devices of the modules' sensor chips (drivers spd5118 for DDR5, jc42 for DDR4
-// and older) under /sys/class/hwmon; Windows has no such interface without a driver, so
-// there they are read from a sensor monitor that publishes its readings in shared memory.
+// and older) under /sys/class/hwmon (hwmon_temperatures.h); Windows has no such interface
+// without a driver, so there they are read from a sensor monitor that publishes its
+// readings in shared memory (sensor_monitor_block.h, read in monitor_temperatures.cpp).
 //
 // A reading that failed, or is zero, negative or implausible (above 150 °C), is no
 // temperature: it is dropped, never reported.
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace reports {
 
 // Temperatures in thousandths of a degree Celsius, as hwmon gives them.
 using MilliCelsius = std::int32_t;
@@ -59,4 +60,4 @@ class IDimmTemperatures {
 // none to read.
 std::unique_ptr<IDimmTemperatures> OpenDimmTemperatures(std::string& note);
 
-}  // namespace platform
+}  // namespace reports

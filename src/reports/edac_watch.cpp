@@ -1,4 +1,4 @@
-#include "platform/posix/edac_watch.h"
+#include "reports/edac_watch.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "platform/posix/system_file.h"
-#include "platform/saturating_count.h"
+#include "reports/saturating_count.h"
 
-namespace platform {
+namespace reports {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,9 +93,10 @@ class EdacWatch final : public IHardwareErrorWatch {
 
 std::string EdacWatch::ReadStart(const fs::path& file, bool& readable) {
   std::string text;
-  const SystemFileRead read = ReadSystemFile(file.string(), text);
-  if (read == SystemFileRead::NotRegular) m_passedOver.insert(file.lexically_relative(m_root));
-  readable = read == SystemFileRead::Read;
+  const platform::SystemFileRead read = platform::ReadSystemFile(file.string(), text);
+  if (read == platform::SystemFileRead::NotRegular)
+    m_passedOver.insert(file.lexically_relative(m_root));
+  readable = read == platform::SystemFileRead::Read;
   return text;
 }
 
@@ -233,4 +234,9 @@ std::unique_ptr<IHardwareErrorWatch> WatchEdac(const fs::path& root, std::string
   return watch;
 }
 
-}  // namespace platform
+// The system's own counters, natively.
+std::unique_ptr<IHardwareErrorWatch> WatchHardwareErrors(std::string& note) {
+  return WatchEdac("/sys/devices/system/edac/mc", note);
+}
+
+}  // namespace reports

@@ -1,7 +1,7 @@
 // The EDAC reader over trees of counter files built in a temporary folder, changed between
 // polls as the kernel would change them while a test runs.
 
-#include "platform/posix/edac_watch.h"
+#include "reports/edac_watch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using platform::HardwareErrorReport;
+using reports::HardwareErrorReport;
 using test_support::Describe;
 
 // File contents by path under the root; kFolder makes a folder where a file should be,
@@ -123,7 +123,7 @@ TEST(EdacWatch, CountsOnlyWhatRisesDuringTheRunByDimm) {
     const test_support::TempFolder root;
     Write(root, c.tree);
     std::string note;
-    const auto watch = platform::WatchEdac(root.Path(), note);
+    const auto watch = reports::WatchEdac(root.Path(), note);
     ASSERT_NE(watch, nullptr) << note;
     EXPECT_STREQ(watch->source(), "edac");
     for (std::size_t step = 0; step < c.steps.size(); ++step) {
@@ -143,7 +143,7 @@ TEST(EdacWatch, CountsOnlyWhatRisesDuringTheRunByDimm) {
   for (auto& [path, text] : everyFile) text = kFifo;
   Write(fifos, everyFile);
   std::string note;
-  const auto watch = platform::WatchEdac(fifos.Path(), note);
+  const auto watch = reports::WatchEdac(fifos.Path(), note);
   ASSERT_NE(watch, nullptr);
   EXPECT_TRUE(watch->Poll().empty());
   EXPECT_EQ(note,
@@ -156,7 +156,7 @@ TEST(EdacWatch, CountsOnlyWhatRisesDuringTheRunByDimm) {
   const test_support::TempFolder empty;
   for (const std::filesystem::path& root : {empty.Path(), empty.Path() / "missing"}) {
     std::string note;
-    EXPECT_EQ(platform::WatchEdac(root, note), nullptr);
+    EXPECT_EQ(reports::WatchEdac(root, note), nullptr);
     EXPECT_EQ(note, "no EDAC memory controller is loaded");
   }
 }

@@ -1,7 +1,7 @@
 // A sensor monitor's shared-memory block, as the monitor would publish it and as it must
 // not be trusted: the modules' temperatures are picked out, anything out of bounds refused.
 
-#include "platform/sensor_monitor_block.h"
+#include "reports/sensor_monitor_block.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using test_support::MonitorBlockWriter;
 
-std::vector<std::string> Describe(const std::vector<platform::MonitorReading>& readings) {
+std::vector<std::string> Describe(const std::vector<reports::MonitorReading>& readings) {
   std::vector<std::string> texts;
   for (const auto& reading : readings) {
     texts.push_back(reading.name + " " + (reading.value ? std::to_string(*reading.value) : "-"));
@@ -72,9 +72,9 @@ TEST(SensorMonitorBlock, PicksTheModulesTemperaturesAndRefusesWhatIsOutOfBounds)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<platform::MonitorReading> found;
+    std::vector<reports::MonitorReading> found;
     std::string why;
-    EXPECT_EQ(platform::ParseSensorMonitorBlock(c.block.data(), c.block.size(), found, why),
+    EXPECT_EQ(reports::ParseSensorMonitorBlock(c.block.data(), c.block.size(), found, why),
               c.why.empty());
     EXPECT_EQ(why, c.why);
     EXPECT_EQ(Describe(found), c.why.empty() ? modules : std::vector<std::string>{});
@@ -92,9 +92,9 @@ TEST(SensorMonitorBlock, PicksTheModulesTemperaturesAndRefusesWhatIsOutOfBounds)
                                                           {20, 0xFFFFFFFF}}) {
     std::vector<unsigned char> bad = good;
     std::memcpy(&bad[at], &value, 4);
-    std::vector<platform::MonitorReading> found;
+    std::vector<reports::MonitorReading> found;
     std::string why;
-    EXPECT_FALSE(platform::ParseSensorMonitorBlock(bad.data(), bad.size(), found, why)) << at;
+    EXPECT_FALSE(reports::ParseSensorMonitorBlock(bad.data(), bad.size(), found, why)) << at;
     EXPECT_EQ(why, "its block is not in the documented layout");
   }
 }

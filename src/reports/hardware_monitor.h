@@ -11,29 +11,31 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/dimm_temperatures.h"
-#include "platform/hardware_errors.h"
 #include "platform/stop_signal.h"
 #include "platform/thread.h"
+#include "reports/dimm_temperatures.h"
+#include "reports/hardware_errors.h"
+
+namespace reports {
 
 // The modules' readings taken at one moment, in the order of the sensors.
 struct TemperatureSample {
   std::chrono::steady_clock::time_point at;
-  std::vector<platform::DimmReading> readings;
+  std::vector<DimmReading> readings;
 };
 
 class HardwareMonitor {
  public:
   // Starts polling `watch`, which has taken its baseline, and reading `sensors`. With
   // neither, there is nothing to read and nothing to wait for.
-  HardwareMonitor(std::unique_ptr<platform::IHardwareErrorWatch> watch,
-                  std::unique_ptr<platform::IDimmTemperatures> sensors);
+  HardwareMonitor(std::unique_ptr<IHardwareErrorWatch> watch,
+                  std::unique_ptr<IDimmTemperatures> sensors);
   HardwareMonitor(const HardwareMonitor&) = delete;
   HardwareMonitor& operator=(const HardwareMonitor&) = delete;
   ~HardwareMonitor();
 
   // The reports read since the last call.
-  std::vector<platform::HardwareErrorReport> Take();
+  std::vector<HardwareErrorReport> Take();
   // The temperature samples read since the last call, oldest first.
   std::vector<TemperatureSample> TakeTemperatures();
 
@@ -45,11 +47,13 @@ class HardwareMonitor {
   static void Run(void* self);
   void Stop();
 
-  const std::unique_ptr<platform::IHardwareErrorWatch> m_watch;
-  const std::unique_ptr<platform::IDimmTemperatures> m_sensors;
+  const std::unique_ptr<IHardwareErrorWatch> m_watch;
+  const std::unique_ptr<IDimmTemperatures> m_sensors;
   platform::StopSignal m_stop;
   std::mutex m_lock;  // guards m_reports and m_samples
-  std::vector<platform::HardwareErrorReport> m_reports;
+  std::vector<HardwareErrorReport> m_reports;
   std::vector<TemperatureSample> m_samples;
   platform::Thread m_thread;
 };
+
+}  // namespace reports

@@ -2,7 +2,7 @@
 // them out: each reading checked, the modules named by their bus address, every other
 // device left alone.
 
-#include "platform/posix/hwmon_temperatures.h"
+#include "reports/hwmon_temperatures.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 // One sensor and its reading as one short text: "0-0050 spd5118 max 85000 crit 95000:
 // 41250 alarms max crit", "-" for what is missing.
-std::string Describe(const platform::DimmSensor& sensor, const platform::DimmReading& reading) {
-  const auto number = [](std::optional<platform::MilliCelsius> value) {
+std::string Describe(const reports::DimmSensor& sensor, const reports::DimmReading& reading) {
+  const auto number = [](std::optional<reports::MilliCelsius> value) {
     return value ? std::to_string(*value) : std::string("-");
   };
   return sensor.name + " " + sensor.driver + " max " + number(sensor.limitMax) + " crit " +
@@ -94,7 +94,7 @@ TEST(HwmonTemperatures, ReadsTheModulesSensorsAndDropsWhatIsNoTemperature) {
     const test_support::TempFolder root;
     Write(root.Path(), c.devices);
     std::string note;
-    const auto sensors = platform::OpenHwmonTemperatures(root.Path(), note);
+    const auto sensors = reports::OpenHwmonTemperatures(root.Path(), note);
     if (c.read.empty()) {
       EXPECT_EQ(sensors, nullptr);
       EXPECT_EQ(note, "no memory module sensor (spd5118, jc42) among the hwmon devices");
@@ -102,7 +102,7 @@ TEST(HwmonTemperatures, ReadsTheModulesSensorsAndDropsWhatIsNoTemperature) {
     }
     ASSERT_NE(sensors, nullptr) << note;
     EXPECT_STREQ(sensors->source(), "hwmon");
-    const std::vector<platform::DimmReading> readings = sensors->Read();
+    const std::vector<reports::DimmReading> readings = sensors->Read();
     ASSERT_EQ(readings.size(), sensors->sensors().size());
     std::vector<std::string> read;
     for (std::size_t i = 0; i < readings.size(); ++i) {

@@ -18,9 +18,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/hardware_errors.h"
+#include "reports/hardware_errors.h"
 
-namespace platform {
+namespace reports {
 
 // The report of one rendered event, counting 1; nothing when `xml` holds no event ID.
 std::optional<HardwareErrorReport> ClassifyWheaEvent(std::string_view xml);
@@ -28,4 +28,4 @@ std::optional<HardwareErrorReport> ClassifyWheaEvent(std::string_view xml);
 // The event's EventRecordID, its number in its log; 0 when it has none.
 std::uint64_t WheaEventRecordId(std::string_view xml);
 
-}  // namespace platform
+}  // namespace reports

@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/hardware_errors.h"
+#include "reports/hardware_errors.h"
 
-namespace platform {
+namespace reports {
 
 // Takes the baseline of the controllers under `root` now. Null, with `note` saying so,
 // when there is no controller there; else `note` names what the baseline passed over as
@@ -28,4 +28,4 @@ namespace platform {
 std::unique_ptr<IHardwareErrorWatch> WatchEdac(const std::filesystem::path& root,
                                                std::string& note);
 
-}  // namespace platform
+}  // namespace reports

@@ -1,17 +1,18 @@
-#include "cli/hardware_monitor.h"
+#include "reports/hardware_monitor.h"
 
 #include <algorithm>
 #include <thread>
 #include <utility>
 
+namespace reports {
 namespace {
 
 constexpr auto kReadInterval = std::chrono::milliseconds(990);
 
 }  // namespace
 
-HardwareMonitor::HardwareMonitor(std::unique_ptr<platform::IHardwareErrorWatch> watch,
-                                 std::unique_ptr<platform::IDimmTemperatures> sensors)
+HardwareMonitor::HardwareMonitor(std::unique_ptr<IHardwareErrorWatch> watch,
+                                 std::unique_ptr<IDimmTemperatures> sensors)
     : m_watch(std::move(watch)), m_sensors(std::move(sensors)) {
   // Without a thread of its own, the watch is still read once, by Finish.
   if (m_watch || m_sensors) m_thread.Start(Run, this);
@@ -37,7 +38,7 @@ void HardwareMonitor::Run(void* self) {
       monitor.m_samples.push_back(std::move(sample));
     }
     if (monitor.m_watch) {
-      std::vector<platform::HardwareErrorReport> reports = monitor.m_watch->Poll();
+      std::vector<HardwareErrorReport> reports = monitor.m_watch->Poll();
       const std::lock_guard lock(monitor.m_lock);
       monitor.m_reports.insert(monitor.m_reports.end(), reports.begin(), reports.end());
     }
@@ -51,7 +52,7 @@ void HardwareMonitor::Stop() {
   m_thread.Join();
 }
 
-std::vector<platform::HardwareErrorReport> HardwareMonitor::Take() {
+std::vector<HardwareErrorReport> HardwareMonitor::Take() {
   const std::lock_guard lock(m_lock);
   return std::exchange(m_reports, {});
 }
@@ -65,7 +66,9 @@ void HardwareMonitor::Finish() {
   Stop();
   if (!m_watch) return;
   std::this_thread::sleep_for(m_watch->graceDelay());
-  std::vector<platform::HardwareErrorReport> reports = m_watch->Poll();
+  std::vector<HardwareErrorReport> reports = m_watch->Poll();
   const std::lock_guard lock(m_lock);
   m_reports.insert(m_reports.end(), reports.begin(), reports.end());
 }
+
+}  // namespace reports

@@ -2,7 +2,8 @@
 // The hardware errors the system itself reports while a test runs: memory errors that the
 // memory controller's ECC corrected (or could not) before any program saw them, and errors
 // of the caches, buses and devices. Natively they are the EDAC drivers' counters under
-// /sys/devices/system/edac/mc; on Windows, the WHEA-Logger's events in the System log.
+// /sys/devices/system/edac/mc (edac_watch.h); on Windows, the WHEA-Logger's events in the
+// System log (whea_event.h, read in whea_watch.cpp).
 //
 // Threadsafety: a watch is used by one thread at a time; WatchHardwareErrors on any thread.
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace reports {
 
 enum class HardwareErrorKind { MemoryCorrected, MemoryUncorrected, OtherHardware };
 
@@ -41,4 +42,4 @@ class IHardwareErrorWatch {
 // it reports nothing this program can read.
 std::unique_ptr<IHardwareErrorWatch> WatchHardwareErrors(std::string& note);
 
-}  // namespace platform
+}  // namespace reports

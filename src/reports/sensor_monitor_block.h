@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dimm_temperatures.h"
+#include "reports/dimm_temperatures.h"
 
-namespace platform {
+namespace reports {
 
 inline constexpr std::size_t kMonitorHeaderSize = 44;
 inline constexpr std::size_t kMonitorSensorSize = 264;
@@ -43,4 +43,4 @@ struct MonitorReading {
 bool ParseSensorMonitorBlock(const unsigned char* block, std::size_t size,
                              std::vector<MonitorReading>& dimms, std::string& why);
 
-}  // namespace platform
+}  // namespace reports

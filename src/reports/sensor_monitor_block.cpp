@@ -1,4 +1,4 @@
-#include "platform/sensor_monitor_block.h"
+#include "reports/sensor_monitor_block.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace platform {
+namespace reports {
 namespace {
 
 constexpr std::uint32_t kActive = 0x53695748;  // "HWiS"
@@ -93,4 +93,4 @@ bool ParseSensorMonitorBlock(const unsigned char* block, std::size_t size,
   return true;
 }
 
-}  // namespace platform
+}  // namespace reports

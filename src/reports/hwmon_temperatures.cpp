@@ -1,4 +1,4 @@
-#include "platform/posix/hwmon_temperatures.h"
+#include "reports/hwmon_temperatures.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "platform/posix/system_file.h"
 
-namespace platform {
+namespace reports {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,7 +25,8 @@ std::string_view Trimmed(std::string_view text) {
 // cannot be read or holds anything else.
 std::optional<std::int64_t> ReadNumber(const fs::path& path) {
   std::string text;
-  if (ReadSystemFile(path.string(), text) != SystemFileRead::Read) return std::nullopt;
+  if (platform::ReadSystemFile(path.string(), text) != platform::SystemFileRead::Read)
+    return std::nullopt;
   const std::string_view digits = Trimmed(text);
   std::int64_t value = 0;
   const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -91,7 +92,9 @@ std::unique_ptr<IDimmTemperatures> OpenHwmonTemperatures(const fs::path& root, s
     const fs::path folder = entry->path();
     if (!folder.filename().string().starts_with("hwmon")) continue;
     std::string name;
-    if (ReadSystemFile((folder / "name").string(), name) != SystemFileRead::Read) continue;
+    if (platform::ReadSystemFile((folder / "name").string(), name) !=
+        platform::SystemFileRead::Read)
+      continue;
     const std::string driver(Trimmed(name));
     if (std::find(std::begin(kDrivers), std::end(kDrivers), driver) == std::end(kDrivers)) {
       continue;
@@ -114,4 +117,4 @@ std::unique_ptr<IDimmTemperatures> OpenDimmTemperatures(std::string& note) {
   return OpenHwmonTemperatures("/sys/class/hwmon", note);
 }
 
-}  // namespace platform
+}  // namespace reports

@@ -2,7 +2,7 @@
 // samples built from the events' documented IDs and fields, and from the error record
 // (CPER) layout their RawData holds.
 
-#include "platform/whea_event.h"
+#include "reports/whea_event.h"
 
 #include <gtest/gtest.h>
 
@@ -109,14 +109,14 @@ TEST(WheaEvent, MemoryErrorsAreToldFromOtherHardwareByTheirOwnFields) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto report = platform::ClassifyWheaEvent(c.xml);
+    const auto report = reports::ClassifyWheaEvent(c.xml);
     ASSERT_EQ(report.has_value(), c.report != nullptr);
     if (report) {
       EXPECT_EQ(test_support::Describe(*report), c.report);
     }
   }
-  EXPECT_EQ(platform::WheaEventRecordId(Event(19, "")), 36113u);
-  EXPECT_EQ(platform::WheaEventRecordId("<Event/>"), 0u);
+  EXPECT_EQ(reports::WheaEventRecordId(Event(19, "")), 36113u);
+  EXPECT_EQ(reports::WheaEventRecordId("<Event/>"), 0u);
 }
 
 }  // namespace
