@@ -121,10 +121,12 @@ void IMemTestImpl::RunCycles() {
     const std::uint64_t ended = m_cyclesEnded;
     RunCycle();
     if (m_plan && m_cyclesEnded != ended) m_plan->CountCycle(m_seat, m_processor);
-    if (m_cycleHook) m_cycleHook(m_cycleHookContext, m_bufferA, m_bufferB, m_wordsA);
     // On to the next processor of the node once the plan has taken a step: the move
     // comes between cycles, and before the pause, so a cycle runs on one processor alone.
+    // It comes before a test's hook, so that a stop the hook lets in finds the worker in
+    // its next cycle, not still moving (a system call) between the two.
     if (m_plan) MoveTo(m_plan->StepAt(ProcessorPlan::Clock::now()));
+    if (m_cycleHook) m_cycleHook(m_cycleHookContext, m_bufferA, m_bufferB, m_wordsA);
     // The pause is cut short by Release, so even the longest one never holds up a stop.
     const std::uint32_t delay = g_cycleDelayMs.load(std::memory_order_relaxed);
     if (delay != 0) m_stop.Pause(delay);
