@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -24,23 +26,73 @@ namespace {
 using test_support::ReadFile;
 using test_support::TempFolder;
 
-// Suspends or resumes every thread of the process.
-void SetThreadsRunning(DWORD processId, bool running) {
+// Calls `visit` with each thread of the process, opened with `access`, until it returns
+// true.
+template <typename Visit>
+void VisitThreads(DWORD processId, DWORD access, Visit visit) {
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+  bool done = false;
+  for (BOOL more = Thread32First(snapshot, &entry); more && !done;
+       more = Thread32Next(snapshot, &entry)) {
     if (entry.th32OwnerProcessID != processId) continue;
-    const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    const HANDLE thread = OpenThread(access, FALSE, entry.th32ThreadID);
     if (thread == nullptr) continue;
-    if (running) {
-      ResumeThread(thread);
-    } else {
-      SuspendThread(thread);
-    }
+    done = visit(thread);
     CloseHandle(thread);
   }
   CloseHandle(snapshot);
+}
+
+// Every thread of the process suspended while it lives: standing still, the process
+// cannot rewrite a word between the test's read and its change.
+class StandingStill {
+ public:
+  explicit StandingStill(DWORD processId) : m_processId(processId) {
+    VisitThreads(processId, THREAD_SUSPEND_RESUME,
+                 [](HANDLE thread) { return SuspendThread(thread), false; });
+  }
+  StandingStill(const StandingStill&) = delete;
+  StandingStill& operator=(const StandingStill&) = delete;
+  ~StandingStill() {
+    VisitThreads(m_processId, THREAD_SUSPEND_RESUME,
+                 [](HANDLE thread) { return ResumeThread(thread), false; });
+  }
+
+ private:
+  DWORD m_processId;
+};
+
+// The processor the companion's one worker is kept on; -1 while none is. It is the only
+// thread of the process kept on a single processor, and sets that itself, between
+// cycles, before its pause: the processor is where its next cycle runs, and what that
+// cycle's records name.
+int WorkerProcessor(DWORD processId) {
+  int cpu = -1;
+  VisitThreads(processId, THREAD_QUERY_INFORMATION, [&cpu](HANDLE thread) {
+    GROUP_AFFINITY kept{};
+    if (!GetThreadGroupAffinity(thread, &kept) || kept.Mask == 0 ||
+        (kept.Mask & (kept.Mask - 1)) != 0) {
+      return false;
+    }
+    cpu = kept.Group * 64 + __builtin_ctzll(kept.Mask);
+    return true;
+  });
+  return cpu;
+}
+
+// Waits until the worker comes to `cpu` from another processor, so that its stay there
+// has just begun: true when it does within 10 seconds.
+bool WaitForArrival(DWORD processId, int cpu) {
+  bool away = false;
+  for (int i = 0; i < 10'000; ++i) {
+    const int now = WorkerProcessor(processId);
+    if (away && now == cpu) return true;
+    away = away || (now != -1 && now != cpu);
+    Sleep(1);
+  }
+  return false;
 }
 
 // The first committed, private, writable region of exactly `bytes`: a test buffer.
@@ -82,19 +134,22 @@ bool WaitForText(const std::string& err, const std::string& pattern) {
   return std::regex_search(ReadFile(err), text);
 }
 
+// Flips `bit` of the word `index` of the 24 MB companion's first buffer, which stands
+// still; `word` is what it held. False when it could not.
+bool FlipStill(HANDLE process, std::size_t index, std::uint64_t bit, std::uint64_t& word) {
+  const std::uintptr_t buffer = FindBuffer(process, 12 << 20);
+  const auto address = reinterpret_cast<void*>(buffer + 8 * index);
+  const bool read = buffer != 0 && ReadProcessMemory(process, address, &word, 8, nullptr);
+  const std::uint64_t flipped = word ^ bit;
+  return read && WriteProcessMemory(process, address, &flipped, 8, nullptr);
+}
+
 // Flips `bit` of the word `index` words into the middle of the 24 MB companion's first
 // buffer; `word` is what it held. False when it could not.
 bool FlipBit(const PROCESS_INFORMATION& child, std::size_t index, std::uint64_t bit,
              std::uint64_t& word) {
-  // Standing still, the process cannot rewrite the word between its read and its change.
-  SetThreadsRunning(child.dwProcessId, false);
-  const std::uintptr_t buffer = FindBuffer(child.hProcess, 12 << 20);
-  const auto address = reinterpret_cast<void*>(buffer + (6 << 20) + 8 * index);
-  const bool read = buffer != 0 && ReadProcessMemory(child.hProcess, address, &word, 8, nullptr);
-  const std::uint64_t flipped = word ^ bit;
-  const bool written = read && WriteProcessMemory(child.hProcess, address, &flipped, 8, nullptr);
-  SetThreadsRunning(child.dwProcessId, true);
-  return written;
+  const StandingStill still(child.dwProcessId);
+  return FlipStill(child.hProcess, (6 << 20) / 8 + index, bit, word);
 }
 
 // The companion's exit code once it ends by itself within two minutes; when `wait` is
@@ -242,6 +297,67 @@ TEST(CompanionFaultTest, HammerWithoutLargePagesHammersBlindAndNamesAFlip) {
   EXPECT_NE(result.find("\"hammer\":{\"mapping\":{\"source\":\"unknown\",\"addresses\":\"none\""),
             std::string::npos)
       << result;
+}
+
+// One worker turns between processors 0 and 1 once a second, as Windows keeps it, and as
+// Wine does through the system's own affinity. Words changed only just after it came to
+// processor 1, each at another address: the errors follow the processor. One word
+// changed on processor 1, then on 0: it stays with the memory. Each in
+// SIEVELINE_VERDICT_RUNS seeded runs (2 unless set).
+TEST(CompanionFaultTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemory) {
+  DWORD_PTR allowed = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &allowed, &system));
+  if ((allowed & 3) != 3) GTEST_SKIP() << "telling a core from the memory needs processors 0 and 1";
+  const char* asked = std::getenv("SIEVELINE_VERDICT_RUNS");
+  const int runs = asked != nullptr ? std::atoi(asked) : 2;
+  constexpr int kChanges = 2;
+  constexpr std::uint64_t kWords = (12 << 20) / 8;
+  for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(runs); ++seed) {
+    std::mt19937_64 random(seed);
+    for (const bool coreBound : {true, false}) {
+      SCOPED_TRACE(
+          Format("seed %u, %s", static_cast<unsigned>(seed), coreBound ? "core" : "memory"));
+      TempFolder folder;
+      const std::string json = folder.File("result.json");
+      const std::string err = folder.File("stderr");
+      PROCESS_INFORMATION child{};
+      // A time limit ends a run that a failed assertion leaves behind.
+      ASSERT_TRUE(
+          StartCompanion("--memory 24 --method sweeping --delay 200 --cpus 0,1 "
+                         "--time-limit 1m --errors-limit " +
+                             std::to_string(kChanges) + " --json \"" + json + "\"",
+                         err, child));
+      const std::uint64_t index = random() % kWords;
+      for (int change = 0; change < kChanges; ++change) {
+        // The core's errors come on processor 1 alone; the memory's on 1, then on 0.
+        const int cpu = coreBound || change == 0 ? 1 : 0;
+        ASSERT_TRUE(WaitForArrival(child.dwProcessId, cpu)) << ReadFile(err);
+        std::uint64_t word = 0;
+        {
+          const StandingStill still(child.dwProcessId);
+          ASSERT_EQ(WorkerProcessor(child.dwProcessId), cpu);
+          const std::uint64_t at = coreBound ? random() % kWords : index;
+          ASSERT_TRUE(FlipStill(child.hProcess, at, std::uint64_t{1} << (at % 64), word));
+        }
+        ASSERT_TRUE(WaitForText(err, Format("Error %d: ", change + 1))) << ReadFile(err);
+        EXPECT_TRUE(std::regex_search(
+            ReadFile(err), std::regex(Format("Error %d: [^\n]*, cpu %d, ", change + 1, cpu))))
+            << ReadFile(err);
+      }
+      EXPECT_EQ(EndCompanion(child, true), 1u) << ReadFile(err);
+      const std::string result = ReadFile(json), out = ReadFile(err);
+      if (coreBound) {
+        EXPECT_NE(result.find("\"boundTo\":\"core\",\"processor\":1,\"core\":"), std::string::npos)
+            << result;
+        EXPECT_NE(out.find("Bound to: core (processor 1, core "), std::string::npos) << out;
+      } else {
+        EXPECT_NE(result.find("\"boundTo\":\"memory\",\"processorsWithErrors\":2,"),
+                  std::string::npos)
+            << result;
+        EXPECT_NE(out.find("Bound to: memory"), std::string::npos) << out;
+      }
+    }
+  }
 }
 
 }  // namespace

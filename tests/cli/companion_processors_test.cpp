@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -89,7 +90,8 @@ void FlipStopped(pid_t pid, std::uint64_t index) {
 
 // One worker turns between processors 0 and 1 once a second. Words changed only while it
 // stands on processor 1, each at another address: the errors follow the processor. One
-// word changed again and again, on either processor: they stay with the memory.
+// word changed again and again, on either processor: they stay with the memory. Each in
+// SIEVELINE_VERDICT_RUNS seeded runs (3 unless set).
 TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemory) {
   // A processor outside the process's affinity is refused before anything starts.
   Companion narrowed(folder, {"--memory", "16", "--cpus", "1"}, "taskset -pc 0 $$ >/dev/null");
@@ -103,9 +105,11 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
   if (!CPU_ISSET(0, &allowed) || !CPU_ISSET(1, &allowed)) {
     GTEST_SKIP() << "telling a core from the memory needs processors 0 and 1";
   }
+  const char* asked = std::getenv("SIEVELINE_VERDICT_RUNS");
+  const int runs = asked != nullptr ? std::atoi(asked) : 3;
   constexpr int kChanges = 2;
   constexpr std::uint64_t kWords = kBufferBytes / 8;
-  for (const std::uint64_t seed : {1, 2, 3}) {
+  for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(runs); ++seed) {
     std::mt19937_64 random(seed);
     for (const bool coreBound : {true, false}) {
       SCOPED_TRACE(
