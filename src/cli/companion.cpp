@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "cli/cli_options.h"
-#include "cli/report_page.h"
 #include "diag/physical_memory.h"
+#include "page/report_page.h"
 #include "platform/console.h"
 #include "platform/durable_file.h"
 #include "platform/paths.h"

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "cli/hardware_text.h"
-#include "cli/json_checkpoints.h"
-#include "cli/report_page.h"
 #include "cli/run_report.h"
 #include "cli/status_line.h"
 #include "diag/text.h"
 #include "hammer/hammer_figures.h"
+#include "page/report_page.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
 #include "platform/paths.h"
 #include "platform/physical_address.h"
+#include "record/json_checkpoints.h"
 #include "reports/hardware_monitor.h"
 #include "run/run_session.h"
 

@@ -1,6 +1,6 @@
 #include "cli/hardware_text.h"
 
-#include "cli/json_object.h"
+#include "json/json_object.h"
 #include "reports/saturating_count.h"
 
 std::string CountText(std::uint64_t count) {

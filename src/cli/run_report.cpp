@@ -3,9 +3,9 @@
 #include <map>
 
 #include "cli/hardware_text.h"
-#include "cli/json_object.h"
 #include "diag/format.h"
 #include "diag/text.h"
+#include "json/json_object.h"
 #include "resources/string_ids.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/bound_diagnosis.h"
 #include "cli/cli_options.h"
-#include "cli/error_diagnosis.h"
-#include "cli/error_timeline.h"
-#include "cli/run_clock.h"
 #include "cli/temperature_record.h"
+#include "diagnosis/bound_diagnosis.h"
+#include "diagnosis/error_diagnosis.h"
+#include "diagnosis/error_timeline.h"
 #include "engine/mem_test.h"
 #include "hammer/hammer_figures.h"
 #include "platform/local_time.h"
+#include "record/run_clock.h"
 #include "reports/hardware_tally.h"
 
 // A record as the report lists it: where it is, when it was drained, and the modules'

@@ -1,7 +1,7 @@
 #include "diag/text.h"
 
 #include "diag/format.h"
-#include "module/language_module.h"
+#include "language/language_module.h"
 #include "platform/resource_text.h"
 
 namespace {

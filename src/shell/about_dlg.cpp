@@ -4,7 +4,7 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
-#include "module/web_address.h"
+#include "language/web_address.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 #include "shell/module_icon.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "module/language_module.h"
+#include "language/language_module.h"
 #include "platform/paths.h"
 #include "platform/win32/wide_text.h"
 #include "shell/exe_module.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/dialog_needs.h"
+#include "language/dialog_needs.h"
 #include "run/run_controller.h"
 #include "shell/exe_module.h"
 #include "shell/framework/app_module.h"

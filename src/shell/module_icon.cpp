@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "module/language_module.h"
+#include "language/language_module.h"
 
 namespace {
 

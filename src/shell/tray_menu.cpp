@@ -4,7 +4,7 @@
 #include <string>
 
 #include "diag/text.h"
-#include "module/language_module.h"
+#include "language/language_module.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "damaged_module.h"
-#include "module/module_resources.h"
+#include "language/module_resources.h"
 #include "panel.h"
 #include "planted_fault.h"
 #include "program_copy.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "module/language_module.h"
+#include "language/language_module.h"
 #include "shell/exe_module_impl.h"
 #include "support/temp_folder.h"
 

@@ -3,7 +3,7 @@
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 
-#include "module/dialog_init_data.h"
+#include "language/dialog_init_data.h"
 #include "resources/resource_ids.h"
 
 namespace {

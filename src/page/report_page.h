@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/json_value.h"
+#include "json/json_value.h"
 
 inline constexpr std::size_t kMaxMarks = 300;
 

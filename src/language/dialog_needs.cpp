@@ -1,4 +1,4 @@
-#include "module/dialog_needs.h"
+#include "language/dialog_needs.h"
 
 #include <algorithm>
 #include <cctype>

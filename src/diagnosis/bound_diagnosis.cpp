@@ -1,4 +1,4 @@
-#include "cli/bound_diagnosis.h"
+#include "diagnosis/bound_diagnosis.h"
 
 const char* BoundName(Bound bound) {
   switch (bound) {

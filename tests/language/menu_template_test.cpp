@@ -3,7 +3,7 @@
 // would take for handles or leave to the program to draw refused, and the program's
 // commands found only where it looks for them.
 
-#include "module/menu_template.h"
+#include "language/menu_template.h"
 
 #include <gtest/gtest.h>
 

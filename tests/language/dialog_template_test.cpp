@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "module/dialog_needs.h"
-#include "module/dialog_template.h"
+#include "language/dialog_needs.h"
+#include "language/dialog_template.h"
 #include "resources/resource_ids.h"
 
 namespace {

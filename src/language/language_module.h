@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "module/module_resources.h"
+#include "language/module_resources.h"
 
 // A resource's bytes copied to four-byte aligned memory: the system finds the items of a
 // template, and the structures inside an icon image, only where the checks found them

@@ -6,7 +6,7 @@
 //
 // Threadsafety: none needed; pure functions.
 
-#include "module/dialog_template.h"
+#include "language/dialog_template.h"
 
 // The panel's window class, which the program registers and a second copy of the program
 // finds it by.

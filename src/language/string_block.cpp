@@ -1,4 +1,4 @@
-#include "module/string_block.h"
+#include "language/string_block.h"
 
 bool ReadStringBlockEntry(std::span<const std::uint8_t> block, std::uint32_t index,
                           std::u16string& text) {

@@ -5,7 +5,7 @@
 // Also: the module's own menu, icons and list entries pass their checks, and no copy of
 // them cut short does; and the language module hands each of them out, texts included.
 
-#include "module/module_resources.h"
+#include "language/module_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "diag/text.h"
-#include "module/dialog_init_data.h"
-#include "module/dialog_template.h"
-#include "module/icon_resource.h"
-#include "module/language_module.h"
-#include "module/menu_template.h"
-#include "module/string_block.h"
+#include "language/dialog_init_data.h"
+#include "language/dialog_template.h"
+#include "language/icon_resource.h"
+#include "language/language_module.h"
+#include "language/menu_template.h"
+#include "language/string_block.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 

@@ -1,4 +1,4 @@
-#include "cli/run_clock.h"
+#include "record/run_clock.h"
 
 #include "diag/format.h"
 

@@ -1,9 +1,9 @@
-#include "module/icon_resource.h"
+#include "language/icon_resource.h"
 
 #include <cstddef>
 #include <cstdlib>
 
-#include "module/resource_walk.h"
+#include "language/resource_walk.h"
 
 namespace {
 

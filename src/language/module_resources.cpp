@@ -1,4 +1,4 @@
-#include "module/module_resources.h"
+#include "language/module_resources.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "module/dialog_init_data.h"
+#include "language/dialog_init_data.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "cli/json_object.h"
+#include "json/json_object.h"
 
 #include "diag/format.h"
 

@@ -1,4 +1,4 @@
-#include "cli/error_diagnosis.h"
+#include "diagnosis/error_diagnosis.h"
 
 #include <algorithm>
 #include <charconv>

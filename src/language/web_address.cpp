@@ -1,4 +1,4 @@
-#include "module/web_address.h"
+#include "language/web_address.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "module/dialog_template.h"
+#include "language/dialog_template.h"
 
 #include <iterator>
 #include <utility>
 
-#include "module/resource_walk.h"
+#include "language/resource_walk.h"
 
 namespace {
 

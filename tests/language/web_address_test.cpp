@@ -1,6 +1,6 @@
 // What the About box's link may open: web addresses only, whole.
 
-#include "module/web_address.h"
+#include "language/web_address.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/error_timeline.h"
+#include "diagnosis/error_timeline.h"
 
 void ErrorTimeline::Add(std::uint32_t worker, std::uint64_t elapsedMs) {
   ++m_byMinute[elapsedMs / 60'000];

@@ -1,16 +1,16 @@
-#include "module/language_module.h"
+#include "language/language_module.h"
 
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <utility>
 
-#include "module/dialog_init_data.h"
-#include "module/dialog_needs.h"
-#include "module/dialog_template.h"
-#include "module/icon_resource.h"
-#include "module/menu_template.h"
-#include "module/string_block.h"
+#include "language/dialog_init_data.h"
+#include "language/dialog_needs.h"
+#include "language/dialog_template.h"
+#include "language/icon_resource.h"
+#include "language/menu_template.h"
+#include "language/string_block.h"
 #include "platform/paths.h"
 #include "resources/resource_ids.h"
 

@@ -1,4 +1,4 @@
-#include "cli/json_checkpoints.h"
+#include "record/json_checkpoints.h"
 
 #include <cstdio>
 

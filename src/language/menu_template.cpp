@@ -1,8 +1,8 @@
-#include "module/menu_template.h"
+#include "language/menu_template.h"
 
 #include <algorithm>
 
-#include "module/resource_walk.h"
+#include "language/resource_walk.h"
 
 namespace {
 
