@@ -1,0 +1,75 @@
+#include "modules/memory_modules.h"
+
+#include "json/json_object.h"
+
+namespace modules {
+namespace {
+
+// Control characters and bytes that are no UTF-8 escaped as in the JSON.
+std::string Shown(const std::string& text) {
+  const std::string quoted = JsonQuote(text);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+bool Holds(const AddressRange& range, std::uint64_t physical) {
+  return range.first <= physical && physical <= range.last;
+}
+
+std::string Hex(std::uint64_t value) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  return "0x" + digits;
+}
+
+}  // namespace
+
+std::string ModuleName(const MemoryModule& module) {
+  std::string details;
+  for (const std::string* part : {&module.manufacturer, &module.partNumber, &module.serialNumber}) {
+    if (part->empty()) continue;
+    details += (details.empty() ? "" : ", ") + Shown(*part);
+  }
+  const std::string slot = module.locator.empty() ? "an unnamed slot" : Shown(module.locator);
+  return details.empty() ? slot : slot + " (" + details + ")";
+}
+
+std::optional<std::size_t> ModuleAt(const ModuleInventory& inventory, std::uint64_t physical) {
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < inventory.modules.size(); ++i) {
+    for (const AddressRange& range : inventory.modules[i].ranges) {
+      if (!Holds(range, physical)) continue;
+      if (range.interleaved || (found && *found != i)) return std::nullopt;
+      found = i;
+    }
+  }
+  return found;
+}
+
+std::string NoModuleReason(const ModuleInventory& inventory, std::uint64_t physical) {
+  std::size_t holding = 0, mapped = 0;
+  bool interleaved = false;
+  for (const MemoryModule& module : inventory.modules) {
+    bool holds = false;
+    for (const AddressRange& range : module.ranges) {
+      ++mapped;
+      if (!Holds(range, physical)) continue;
+      holds = true;
+      interleaved = interleaved || range.interleaved;
+    }
+    holding += holds ? 1 : 0;
+  }
+  if (inventory.modules.empty()) return "the firmware lists no modules";
+  if (mapped == 0) return "the firmware maps no address range to a module";
+  if (holding > 1) {
+    return Hex(physical) + " lies in the ranges of " + std::to_string(holding) +
+           " modules (interleaved)";
+  }
+  if (interleaved) return Hex(physical) + " lies in a range interleaved over modules";
+  return "no module's mapped range holds " + Hex(physical);
+}
+
+}  // namespace modules
