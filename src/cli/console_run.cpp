@@ -12,6 +12,7 @@
 #include "cli/status_line.h"
 #include "diag/text.h"
 #include "hammer/hammer_figures.h"
+#include "ocp/ocp_run.h"
 #include "page/report_page.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
@@ -48,6 +49,11 @@ constexpr char kHammerWarning[] =
 
 bool JsonToStdout(const CliOptions& options) {
   return options.jsonPath == "-";
+}
+
+// Whether a record goes to standard output, and the result text to standard error.
+bool StdoutTaken(const CliOptions& options) {
+  return JsonToStdout(options) || options.ocpPath == "-";
 }
 
 // Creates the log anew, empty. False, with the message printed, when it cannot be
@@ -107,7 +113,8 @@ class ConsoleRun {
 
   // The system's hardware error reports are counted from here on.
   ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
-             const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors)
+             const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors,
+             const ModulesReader& readModules)
       : m_options(options),
         m_version(version),
         m_run(CreateCompanionMemTest, platform::ReadLocalTime),
@@ -116,8 +123,21 @@ class ConsoleRun {
                    OpenSensors(openSensors, m_report)) {
     m_report.availableMb = availableMb;
     m_report.start = platform::ReadLocalTime();
+    m_report.modules = readModules();
     if (!options.jsonPath.empty() && !JsonToStdout(options)) m_json.emplace(options.jsonPath);
     if (!options.htmlPath.empty()) m_html.emplace(options.htmlPath, "--html");
+    if (!options.ocpPath.empty()) m_ocp.emplace(options.ocpPath);
+  }
+
+  // With --ocp, the stream's start. False when it cannot be created (the message is
+  // printed).
+  bool StartOcp(const std::vector<std::string>& args, const ProcessorTopology& topology) {
+    return !m_ocp || m_ocp->Start(m_version, args, m_options, m_report, topology);
+  }
+  // Ends the stream of a run that could not start with `error`. Returns the exit code.
+  int Abandon(const ocp::RunError& error) {
+    if (m_ocp) m_ocp->Abandon(error);
+    return kExitFailure;
   }
 
   // The JSON file's first object, before anything starts. False, with the message printed,
@@ -137,10 +157,14 @@ class ConsoleRun {
   // completes the report with the run's figures and what the system reported late.
   void Finish(std::uint16_t reason);
   // Prints the summary (to standard error when the JSON goes to standard output) and the
-  // large pages note, and writes the JSON. Returns the exit code.
+  // large pages note, and writes the JSON and the OCP stream's end. Returns the exit code.
   int ReportResult(std::uint16_t reason);
 
  private:
+  // The result as ReportResult tells it, but for the OCP stream.
+  int WriteResult(std::uint16_t reason);
+  // What kept the run from testing or its records from being whole.
+  std::vector<ocp::RunError> RunErrors(std::uint16_t reason, int exitCode) const;
   std::string Json() const {
     return ReportJson(m_version, m_options, m_report, platform::ReadLocalTime());
   }
@@ -187,6 +211,7 @@ class ConsoleRun {
   const platform::PhysicalAddresses m_physical;
   std::optional<JsonCheckpoints> m_json;  // with --json FILE
   std::optional<JsonCheckpoints> m_html;  // with --html FILE
+  std::optional<ocp::OcpRun> m_ocp;       // with --ocp FILE
   bool m_logFailureReported = false;
   bool m_mappingAnnounced = false;
   // The lines of the records drained and not yet announced.
@@ -272,9 +297,13 @@ void ConsoleRun::DrainErrors(Clock::time_point now) {
     if (number == 1) m_report.heatAtFirstError = m_report.temperatures.AboveMax(temperatures);
     m_report.diagnosis.Add(reported.located);
     m_report.bound.Add(error);
+    m_report.moduleBlame.Add(m_report.modules, reported.located);
     CountProcessorError(error);
     m_report.timeline.Add(error.worker, moment.elapsedMs);
-    if (m_report.records.size() < kMaxRecords) m_report.records.push_back(reported);
+    if (m_report.records.size() < kMaxRecords) {
+      m_report.records.push_back(reported);
+      if (m_ocp) m_ocp->Error(number, reported);
+    }
     if (!m_options.quiet) m_lines.push_back(ErrorLine(number, reported));
   });
   const bool errorsDrained = m_run.errorsFound() != m_report.errorsFound;
@@ -371,7 +400,30 @@ void ConsoleRun::Finish(std::uint16_t reason) {
 }
 
 int ConsoleRun::ReportResult(std::uint16_t reason) {
-  std::fputs(SummaryText(m_report).c_str(), JsonToStdout(m_options) ? stderr : stdout);
+  const int exitCode = WriteResult(reason);
+  if (!m_ocp) return exitCode;
+  m_ocp->Finish(m_report, RunErrors(reason, exitCode), exitCode);
+  return m_ocp->incomplete() ? kExitFailure : exitCode;
+}
+
+std::vector<ocp::RunError> ConsoleRun::RunErrors(std::uint16_t reason, int exitCode) const {
+  std::vector<ocp::RunError> errors;
+  if (reason == STOP_NO_TEST_MEMORY) {
+    errors.push_back({"no-test-memory", "no worker could get its test memory"});
+  }
+  if (m_run.logIncomplete()) {
+    errors.push_back({"incomplete-record",
+                      "cannot write '" + m_options.logPath + "': the log misses part of the run"});
+  } else if (exitCode == kExitFailure) {
+    errors.push_back({"incomplete-record",
+                      "the JSON file or the page misses part of the run: it could not be "
+                      "written (see standard error)"});
+  }
+  return errors;
+}
+
+int ConsoleRun::WriteResult(std::uint16_t reason) {
+  std::fputs(SummaryText(m_report).c_str(), StdoutTaken(m_options) ? stderr : stdout);
   std::fputs(LargePagesNote(m_report).c_str(), stderr);
   if (JsonToStdout(m_options)) std::fputs(Json().c_str(), stdout);
   // The last write is the whole result, and decides the exit code as only it can.
@@ -396,13 +448,19 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
 
 }  // namespace
 
-int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
-                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors) {
-  if (!CreateLogFile(options)) return kExitFailure;
+int RunInConsole(const std::vector<std::string>& args, const CliOptions& options,
+                 const CliLimits& limits, const std::string& version,
+                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors,
+                 const ModulesReader& readModules) {
+  const bool logCreated = CreateLogFile(options);
   const std::uint32_t availableMb = limits.availableMb;
-  ConsoleRun run(options, availableMb, version, watchHardware, openSensors);
+  ConsoleRun run(options, availableMb, version, watchHardware, openSensors, readModules);
+  if (!run.StartOcp(args, limits.topology)) return kExitFailure;
+  if (!logCreated) return run.Abandon({"output-file", "cannot create '" + options.logPath + "'"});
   const auto started = run.started();
-  if (!run.WriteFirstJson(started)) return kExitFailure;
+  if (!run.WriteFirstJson(started)) {
+    return run.Abandon({"output-file", "cannot write the JSON file or the page"});
+  }
 
   platform::InstallConsoleStopHandler();
   if (options.methodIndex == kMethodHammer) {

@@ -6,6 +6,7 @@
 #include "diag/format.h"
 #include "diag/text.h"
 #include "json/json_object.h"
+#include "modules/module_report.h"
 #include "resources/string_ids.h"
 
 namespace {
@@ -77,6 +78,11 @@ std::string DiagnosisJson(const RunReport& report) {
         .Add("highestPhysical", HexAddress(*diagnosis.highestPhysical()))
         .Add("memmap", diagnosis.MemmapParameters())
         .Add("badram", diagnosis.BadRamList());
+  }
+  if (diagnosis.words() != 0) {
+    const std::optional<std::size_t> module = report.moduleBlame.module();
+    object.Add("module", module ? report.modules.modules[*module].locator : "")
+        .Add("moduleReason", report.moduleBlame.Reason(report.modules));
   }
   const BoundDiagnosis& bound = report.bound;
   object.Add("boundTo", BoundName(bound.bound()));
@@ -337,6 +343,15 @@ std::string PlaceText(std::uint32_t number, const LocatedError& record) {
   return line;
 }
 
+// "Module: DIMM_A2 (Samsung, M378A1K43CB2-CTD, 12345678)": the module all the errors lie
+// in, or why none can be named.
+std::string ModuleText(const RunReport& report) {
+  if (const std::optional<std::size_t> module = report.moduleBlame.module()) {
+    return "Module: " + modules::ModuleName(report.modules.modules[*module]) + "\n";
+  }
+  return "Module: none named (" + report.moduleBlame.Reason(report.modules) + ")\n";
+}
+
 // The result, the system's reports and, when there were errors, the diagnosis.
 std::string ResultText(const RunReport& report) {
   std::string text = Format(ResolveFormat(TextId(string_id::kResult)).c_str(),
@@ -361,6 +376,7 @@ std::string ResultText(const RunReport& report) {
           " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
   if (!core) text += RunAdvice(report) + "\n";
   text += BoundText(report.bound);
+  if (!core) text += ModuleText(report);
   text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
   text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
   const std::string memmap = diagnosis.MemmapParameters();
@@ -371,7 +387,8 @@ std::string ResultText(const RunReport& report) {
 }  // namespace
 
 std::string SummaryText(const RunReport& report) {
-  return ResultText(report) + TemperatureSummary(report.temperatures);
+  return ResultText(report) + TemperatureSummary(report.temperatures) +
+         modules::ModulesSummary(report.modules, report.hardware);
 }
 
 std::string RunAdvice(const RunReport& report) {
@@ -381,6 +398,11 @@ std::string RunAdvice(const RunReport& report) {
       !report.heatAtFirstError.empty()) {
     advice += " The errors began with " + report.heatAtFirstError +
               ": cool the modules and test again before blaming them.";
+  }
+  const std::optional<std::size_t> module = report.moduleBlame.module();
+  if (module && verdict != Verdict::Corrected && report.bound.bound() != Bound::Core) {
+    advice += " All of them lie in one module: replace the module in " +
+              modules::ModuleName(report.modules.modules[*module]) + ".";
   }
   return advice;
 }
@@ -458,6 +480,9 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
       }
     }
     if (record.located) AddProcessor(object, record.processor);
+    if (const auto module = modules::ModuleOfRecord(report.modules, located)) {
+      object.Add("module", report.modules.modules[*module].locator);
+    }
     object.Add("time", reported.moment.time)
         .Add("elapsedMs", reported.moment.elapsedMs)
         .AddRaw("temperatures", ReadingsJson(reported.temperatures));
@@ -503,6 +528,9 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
   if (report.hammer) object.AddRaw("hammer", HammerJson(*report.hammer));
   object.Add("temperatureSource", report.temperatures.source())
       .Add("temperatureNote", report.temperatures.note())
-      .AddRaw("temperatures", TemperaturesJson(report.temperatures));
+      .AddRaw("temperatures", TemperaturesJson(report.temperatures))
+      .Add("moduleSource", report.modules.source)
+      .Add("moduleNote", report.modules.note)
+      .AddRaw("modules", modules::ModulesJson(report.modules, report.hardware));
   return object.Text() + "\n";
 }

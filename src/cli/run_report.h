@@ -14,6 +14,8 @@
 #include "diagnosis/error_timeline.h"
 #include "engine/mem_test.h"
 #include "hammer/hammer_figures.h"
+#include "modules/memory_modules.h"
+#include "modules/module_blame.h"
 #include "platform/local_time.h"
 #include "record/run_clock.h"
 #include "reports/hardware_tally.h"
@@ -68,6 +70,9 @@ struct RunReport {
   TemperatureRecord temperatures;
   // The sensor above its max as the first error was drained; empty when none was.
   std::string heatAtFirstError;
+  // The machine's memory modules, and the one every record lies in.
+  modules::ModuleInventory modules;
+  modules::ModuleBlame moduleBlame;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the
@@ -77,7 +82,8 @@ Verdict RunVerdict(const RunReport& report);
 inline constexpr std::size_t kMaxRecords = 1000;
 
 // The verdict's advice; when the errors began with a module above its max, followed by
-// a sentence that says so.
+// a sentence that says so; when they all lie in one module and are not a core's, by the
+// module to replace.
 std::string RunAdvice(const RunReport& report);
 
 // The summary printed at the end, as the panel's closing balloon words it, and the line of
@@ -86,7 +92,7 @@ std::string RunAdvice(const RunReport& report);
 // stay with the memory (and what to do then), failing bits and byte lanes, and the kernel
 // parameters that exclude the failing pages when they are known and the errors are not a
 // core's; with the verdict corrected, the DIMMs the system named. Last, the line of the
-// modules' temperature ranges (or why there are none).
+// modules' temperature ranges (or why there are none), and the modules themselves.
 std::string SummaryText(const RunReport& report);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two

@@ -1,5 +1,6 @@
 #include "modules/memory_modules.h"
 
+#include "diagnosis/error_diagnosis.h"
 #include "json/json_object.h"
 
 namespace modules {
@@ -13,16 +14,6 @@ std::string Shown(const std::string& text) {
 
 bool Holds(const AddressRange& range, std::uint64_t physical) {
   return range.first <= physical && physical <= range.last;
-}
-
-std::string Hex(std::uint64_t value) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return "0x" + digits;
 }
 
 }  // namespace
@@ -65,11 +56,11 @@ std::string NoModuleReason(const ModuleInventory& inventory, std::uint64_t physi
   if (inventory.modules.empty()) return "the firmware lists no modules";
   if (mapped == 0) return "the firmware maps no address range to a module";
   if (holding > 1) {
-    return Hex(physical) + " lies in the ranges of " + std::to_string(holding) +
+    return HexAddress(physical) + " lies in the ranges of " + std::to_string(holding) +
            " modules (interleaved)";
   }
-  if (interleaved) return Hex(physical) + " lies in a range interleaved over modules";
-  return "no module's mapped range holds " + Hex(physical);
+  if (interleaved) return HexAddress(physical) + " lies in a range interleaved over modules";
+  return "no module's mapped range holds " + HexAddress(physical);
 }
 
 }  // namespace modules

@@ -1,0 +1,53 @@
+#include "ocp/ocp_stream.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "json/json_object.h"
+#include "platform/append_file.h"
+#include "platform/durable_file.h"
+#include "record/run_clock.h"
+
+namespace ocp {
+
+bool OcpStream::Open() {
+  std::string failure;
+  if (m_path != "-" && !platform::ReplaceWholeFile(m_path, "", 0, failure)) {
+    std::fprintf(stderr, "sieveline-cli: --ocp: cannot create '%s': %s\n", m_path.c_str(),
+                 failure.c_str());
+    m_incomplete = true;
+    return false;
+  }
+  WriteLine(JsonObject()
+                .AddRaw("schemaVersion", "{\"major\":2,\"minor\":0}")
+                .Add("sequenceNumber", m_sequence)
+                .Add("timestamp", UtcTimeText(std::chrono::system_clock::now()))
+                .Text());
+  return !m_incomplete;
+}
+
+void OcpStream::Write(std::string_view kind, std::string_view artifact) {
+  WriteLine(JsonObject()
+                .AddRaw(kind, artifact)
+                .Add("sequenceNumber", m_sequence)
+                .Add("timestamp", UtcTimeText(std::chrono::system_clock::now()))
+                .Text());
+}
+
+void OcpStream::WriteLine(const std::string& text) {
+  ++m_sequence;
+  const std::string line = text + "\n";
+  bool written = false;
+  if (m_path == "-") {
+    written =
+        std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+  } else {
+    written = platform::AppendToFile(m_path.c_str(), line.data(), line.size());
+  }
+  if (written || m_incomplete) return;
+  m_incomplete = true;
+  std::fprintf(stderr, "sieveline-cli: --ocp: cannot write '%s'; the stream is incomplete\n",
+               m_path.c_str());
+}
+
+}  // namespace ocp
