@@ -30,8 +30,9 @@ using namespace test_support::smbios;
 // second.
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 40;
 
-// The fake trees the test companion reads: no EDAC, no sensors, and the table.
-std::string WriteTree(const TempFolder& folder) {
+// The fake trees the test companion reads: no EDAC, no sensors, and the table. Returns
+// the EDAC tree's folder, the test companion's first argument.
+fs::path WriteTree(const TempFolder& folder) {
   fs::create_directories(folder.Path() / "mc");
   fs::create_directories(folder.Path() / "hwmon");
   fs::create_directories(folder.Path() / "dmi");
@@ -40,7 +41,7 @@ std::string WriteTree(const TempFolder& folder) {
             Range(0x10, 0, (1u << 30) - 1), Range(0x11, 1u << 30, (1u << 31) - 1), kEnd});
   test_support::WriteFile((folder.Path() / "dmi" / "DMI").string(),
                           std::string(table.begin(), table.end()));
-  return (folder.Path() / "mc").string();
+  return folder.Path() / "mc";
 }
 
 // What the schema checker says of `stream`: empty when every line is valid.
@@ -74,7 +75,7 @@ const std::string kModuleA =
 
 // A clean run lists both modules everywhere and passes; its stream is whole and valid.
 TEST_F(CompanionTest, CleanRunListsTheModulesAndPassesInItsOcpStream) {
-  const std::string root = WriteTree(folder), stream = folder.File("run.ocp");
+  const std::string root = WriteTree(folder).string(), stream = folder.File("run.ocp");
   const std::string page = folder.File("run.html");
   Companion companion(folder,
                       {root, "--memory", "16", "--cycles", "2", "--json", JsonPath(), "--html",
@@ -115,7 +116,7 @@ TEST_F(CompanionTest, CleanRunListsTheModulesAndPassesInItsOcpStream) {
 // A planted error names the module whose range holds its physical address: in the
 // record, the diagnosis, the advice, the page and the OCP diagnosis, which fails the run.
 TEST_F(CompanionTest, PlantedErrorNamesItsModuleInTheOcpDiagnosis) {
-  const std::string root = WriteTree(folder), stream = folder.File("run.ocp");
+  const std::string root = WriteTree(folder).string(), stream = folder.File("run.ocp");
   const FaultRun run =
       RunWithChangedWords(folder, 1, [](std::size_t, std::uint64_t word) { return word ^ 0x10; },
                           SIEVELINE_EDAC_COMPANION, {root}, {"--ocp", stream});
@@ -139,10 +140,49 @@ TEST_F(CompanionTest, PlantedErrorNamesItsModuleInTheOcpDiagnosis) {
   EXPECT_TRUE(Has(run.out, "Module: DIMM_A1 (Samsung, M378A1K43CB2-CTD, 12345678)\n")) << run.out;
 }
 
+// Corrected errors EDAC counts on a DIMM labelled as a module's slot show on that module,
+// and the OCP diagnosis blames it.
+TEST_F(CompanionTest, CorrectedErrorsOnALabelledDimmNameItsModule) {
+  const fs::path mc = WriteTree(folder);
+  const auto write = [&mc](const std::string& file, const std::string& text) {
+    fs::create_directories((mc / file).parent_path());
+    test_support::WriteFile((mc / file).string(), text);
+  };
+  for (const char* file :
+       {"mc0/ce_count", "mc0/ue_count", "mc0/dimm0/dimm_ce_count", "mc0/dimm0/dimm_ue_count"}) {
+    write(file, "0\n");
+  }
+  write("mc0/dimm0/dimm_label", "DIMM_B1\n");
+  const std::string stream = folder.File("run.ocp");
+  Companion companion(folder,
+                      {mc.string(), "--memory", "16", "--json", JsonPath(), "--ocp", stream}, "",
+                      SIEVELINE_EDAC_COMPANION);
+  ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
+  write("mc0/dimm0/dimm_ce_count", "3\n");
+  write("mc0/ce_count", "3\n");
+  for (int i = 0; i < 600 && !Has(companion.Err(), "Hardware: 3 corrected"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(companion.Pid(), SIGTERM);
+  ASSERT_EQ(companion.Wait(), 1) << companion.Err();
+  EXPECT_EQ(SchemaFaults(folder, stream), "");
+  EXPECT_TRUE(Has(ReadFile(JsonPath()), R"("slot":"DIMM_B1",)") &&
+              Has(ReadFile(JsonPath()), R"(,"systemCorrected":3,"systemUncorrected":0})"))
+      << ReadFile(JsonPath());
+  EXPECT_TRUE(Has(companion.Out(), "DDR4 3200 MT/s [system: 3 corrected, 0 uncorrected]\n"))
+      << companion.Out();
+  const std::string text = ReadFile(stream);
+  EXPECT_TRUE(Has(text, R"("diagnosis":{"verdict":"memory-corrected","type":"FAIL",)") &&
+              Has(text, R"("hardwareInfoId":"module-1"})"))
+      << text;
+  EXPECT_TRUE(
+      Has(text, R"("measurement":{"name":"memory errors the system corrected","value":3,)"));
+}
+
 // A run ended by SIGTERM still ends its stream; one killed at any moment leaves only
 // whole, valid lines.
 TEST_F(CompanionTest, StoppedAndKilledRunsLeaveWholeOcpLines) {
-  const std::string root = WriteTree(folder);
+  const std::string root = WriteTree(folder).string();
   std::mt19937 random(std::random_device{}());
   for (const int signal : {SIGTERM, SIGKILL}) {
     const std::string stream = folder.File("run" + std::to_string(signal) + ".ocp");
