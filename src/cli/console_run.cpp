@@ -156,12 +156,14 @@ class ConsoleRun {
   // failed since the last check) before they go; then frees them, logs the finish and
   // completes the report with the run's figures and what the system reported late.
   void Finish(std::uint16_t reason);
-  // Prints the summary (to standard error when the JSON goes to standard output) and the
-  // large pages note, and writes the JSON and the OCP stream's end. Returns the exit code.
+  // Prints the summary (to standard error when the JSON or the OCP stream goes to standard
+  // output) and the large pages note, and writes the JSON, the page and the OCP stream's
+  // end. Returns the exit code.
   int ReportResult(std::uint16_t reason);
 
  private:
-  // The result as ReportResult tells it, but for the OCP stream.
+  // ReportResult up to the OCP stream: the summary, the note, the JSON and the page.
+  // Returns the exit code as they decide it.
   int WriteResult(std::uint16_t reason);
   // What kept the run from testing or its records from being whole.
   std::vector<ocp::RunError> RunErrors(std::uint16_t reason, int exitCode) const;
