@@ -2,9 +2,15 @@
 
 #include "diagnosis/error_diagnosis.h"
 #include "json/json_object.h"
+#include "reports/saturating_count.h"
 
 namespace modules {
 namespace {
+
+// "3", or "at least 18446744073709551615" for a count that saturated.
+std::string CountText(std::uint64_t count) {
+  return (reports::Saturated(count) ? "at least " : "") + std::to_string(count);
+}
 
 std::string RangesJson(const MemoryModule& module) {
   std::string list = "[";
@@ -66,8 +72,8 @@ std::string ModulesSummary(const ModuleInventory& inventory,
     text += " " + module.type;
     if (module.speedMts != 0) text += " " + std::to_string(module.speedMts) + " MT/s";
     if (const reports::DimmErrors* dimm = DimmOf(module, hardware)) {
-      text += " [system: " + std::to_string(dimm->corrected) + " corrected, " +
-              std::to_string(dimm->uncorrected) + " uncorrected]";
+      text += " [system: " + CountText(dimm->corrected) + " corrected, " +
+              CountText(dimm->uncorrected) + " uncorrected]";
     }
   }
   if (!inventory.note.empty()) text += "; damaged table: " + inventory.note;
