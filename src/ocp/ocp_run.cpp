@@ -217,6 +217,9 @@ void OcpRun::Measure(const RunReport& report) {
             std::to_string(static_cast<std::uint64_t>(report.hammer->activationsPer64ms)),
             "activations");
   }
+}
+
+void OcpRun::MeasureTemperatures(const RunReport& report) {
   const std::vector<SensorHistory>& sensors = report.temperatures.sensors();
   const auto start = std::chrono::system_clock::now() - std::chrono::milliseconds(report.elapsedMs);
   for (std::size_t i = 0; i < sensors.size(); ++i) {
@@ -298,14 +301,16 @@ void OcpRun::Diagnose(const RunReport& report) {
 }
 
 void OcpRun::Finish(const RunReport& report, const std::vector<RunError>& errors, int exitCode) {
+  const bool complete = exitCode == kExitNoErrors || exitCode == kExitErrorsFound;
   Measure(report);
-  Diagnose(report);
+  MeasureTemperatures(report);
+  // A run that did not test, or whose record is not whole, passes nothing.
+  if (complete || RunVerdict(report) != Verdict::None) Diagnose(report);
   for (const RunError& error : errors) {
     m_stream.Write(
         "testStepArtifact",
         JsonObject().AddRaw("error", ErrorArtifactBody(error)).Add("testStepId", m_step).Text());
   }
-  const bool complete = exitCode == kExitNoErrors || exitCode == kExitErrorsFound;
   const char* status = complete ? "COMPLETE" : "ERROR";
   m_stream.Write("testStepArtifact",
                  JsonObject()

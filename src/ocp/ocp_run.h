@@ -49,6 +49,8 @@ class OcpRun {
 
  private:
   void Measure(const RunReport& report);
+  // Each sensor's readings as a series, its limits as validators.
+  void MeasureTemperatures(const RunReport& report);
   void Diagnose(const RunReport& report);
 
   OcpStream m_stream;

@@ -30,11 +30,17 @@ using namespace test_support::smbios;
 // second.
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 40;
 
-// The fake trees the test companion reads: no EDAC, no sensors, and the table. Returns
-// the EDAC tree's folder, the test companion's first argument.
+// The fake trees the test companion reads: no EDAC, one module sensor (0-0050, max 85
+// C), and the table. Returns the EDAC tree's folder, the test companion's first argument.
 fs::path WriteTree(const TempFolder& folder) {
   fs::create_directories(folder.Path() / "mc");
-  fs::create_directories(folder.Path() / "hwmon");
+  const fs::path sensor = folder.Path() / "hwmon" / "hwmon0";
+  fs::create_directories(sensor);
+  fs::create_directories(folder.Path() / "hwmon" / "devices" / "0-0050");
+  fs::create_directory_symlink("../devices/0-0050", sensor / "device");
+  test_support::WriteFile((sensor / "name").string(), "spd5118\n");
+  test_support::WriteFile((sensor / "temp1_max").string(), "85000\n");
+  test_support::WriteFile((sensor / "temp1_input").string(), "40000\n");
   fs::create_directories(folder.Path() / "dmi");
   const Bytes table =
       Join({Device(0x10, 8192, "DIMM_A1"), Device(0x11, 8192, "DIMM_B1", 0),
@@ -92,6 +98,10 @@ TEST_F(CompanionTest, CleanRunListsTheModulesAndPassesInItsOcpStream) {
   EXPECT_TRUE(Has(lines[1], R"("hardwareInfoId":"cpu-0")")) << lines[1];
   EXPECT_TRUE(Has(lines[2], R"("testStepStart":{"name":"random"})")) << lines[2];
   EXPECT_TRUE(Has(ReadFile(stream), R"("diagnosis":{"verdict":"memory-no-errors","type":"PASS")"));
+  EXPECT_TRUE(Has(ReadFile(stream),
+                  R"({"measurementSeriesStart":{"name":"temperature of 0-0050","unit":"Cel",)"
+                  R"("measurementSeriesId":"temperature-0","validators":[{"name":"max",)"
+                  R"("type":"LESS_THAN","value":85}]})"));
   EXPECT_TRUE(Has(lines.back(), R"("testRunEnd":{"status":"COMPLETE","result":"PASS"})"));
 
   const std::string json = ReadFile(JsonPath());
@@ -207,33 +217,40 @@ TEST_F(CompanionTest, StoppedAndKilledRunsLeaveWholeOcpLines) {
   }
 }
 
-// A run refused for its input, or for a file it cannot write, writes its error and ends
-// with status ERROR and the exit code of today; a fault of --ocp itself writes nothing.
+// A run refused for its input or for a file it cannot write, or left without test memory,
+// writes its error and no diagnosis, and ends with status ERROR and the exit code of
+// today; a fault of --ocp itself writes nothing.
 TEST_F(CompanionTest, RefusedRunsEndTheirOcpStreamWithTheirError) {
   const std::string stream = folder.File("run.ocp");
   const struct {
     std::vector<std::string> args;
     int exitCode;
     const char* symptom;
+    const char* shell = "";
   } cases[] = {
-      {{"--memory", "8", "--ocp", stream}, 2, "invalid-arguments"},
-      {{"--memory", "16", "--cycles", "1", "--ocp", stream, "--log", folder.Path().string()},
-       4,
-       "output-file"},
-      {{"--memory", "16", "--cycles", "1", "--ocp", stream, "--json",
-        folder.File("missing/r.json")},
-       4,
-       "output-file"},
+    {{"--memory", "8", "--ocp", stream}, 2, "invalid-arguments"},
+    {{"--memory", "16", "--cycles", "1", "--ocp", stream, "--log", folder.Path().string()},
+     4,
+     "output-file"},
+    {{"--memory", "16", "--cycles", "1", "--ocp", stream, "--json", folder.File("missing/r.json")},
+     4,
+     "output-file"},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Sanitizers reserve more address space than the limit leaves.
+    {{"--memory", "1024", "--ocp", stream}, 3, "no-test-memory", "ulimit -v 300000"},
+#endif
   };
   for (const auto& c : cases) {
     std::filesystem::remove(stream);
-    Companion companion(folder, c.args);
+    Companion companion(folder, c.args, c.shell);
     ASSERT_EQ(companion.Wait(), c.exitCode) << companion.Err();
-    SCOPED_TRACE(ReadFile(stream));
+    const std::string text = ReadFile(stream);
+    SCOPED_TRACE(text);
     EXPECT_EQ(SchemaFaults(folder, stream), "");
-    EXPECT_TRUE(Has(ReadFile(stream), std::string(R"({"error":{"symptom":")") + c.symptom));
-    EXPECT_TRUE(Has(Lines(ReadFile(stream)).back(),
-                    R"("testRunEnd":{"status":"ERROR","result":"NOT_APPLICABLE"})"));
+    EXPECT_TRUE(Has(text, std::string(R"("error":{"symptom":")") + c.symptom));
+    EXPECT_FALSE(Has(text, R"("diagnosis")"));
+    EXPECT_TRUE(
+        Has(Lines(text).back(), R"("testRunEnd":{"status":"ERROR","result":"NOT_APPLICABLE"})"));
   }
   const std::string log = folder.File("x.log");
   test_support::WriteFile(log, "kept\n");
