@@ -46,12 +46,13 @@ std::string ModuleBlame::Reason(const ModuleInventory& inventory) const {
   if (m_records == 0 || module()) return {};
   if (inventory.source == "none") return "the modules are not known: " + inventory.note;
   if (m_unlocated == m_records) {
-    return "no physical address is known, so no address range tells the modules apart";
+    return "the system tells no address of the failing words (Windows tells no program, Linux "
+           "root alone), so no range tells the modules apart";
   }
   if (!m_unnamed.empty()) return m_unnamed;
   if (m_byModule.size() > 1)
     return "the errors lie in " + std::to_string(m_byModule.size()) + " modules";
-  return "some errors have no physical address";
+  return "the system told the addresses of some errors only";
 }
 
 }  // namespace modules

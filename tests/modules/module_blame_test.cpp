@@ -64,7 +64,7 @@ TEST(ModuleBlame, NamesOneModuleOrSaysWhyNot) {
        halves,
        {Record(A, std::nullopt, std::nullopt)},
        std::nullopt,
-       "no physical address is known"},
+       "the system tells no address of the failing words"},
       {"no table",
        none,
        {Record(A, 0x8, std::nullopt)},
