@@ -4,19 +4,24 @@
 #include <cstdio>
 
 #include "json/json_object.h"
-#include "platform/append_file.h"
 #include "platform/durable_file.h"
 #include "record/run_clock.h"
 
 namespace ocp {
 
 bool OcpStream::Open() {
-  std::string failure;
-  if (m_path != "-" && !platform::ReplaceWholeFile(m_path, "", 0, failure)) {
-    std::fprintf(stderr, "sieveline-cli: --ocp: cannot create '%s': %s\n", m_path.c_str(),
-                 failure.c_str());
-    m_incomplete = true;
-    return false;
+  if (m_path != "-") {
+    std::string failure;
+    if (platform::ReplaceWholeFile(m_path, "", 0, failure)) {
+      m_file = platform::OpenStreamFile(m_path);
+      if (!m_file) failure = "it cannot be opened again";
+    }
+    if (!m_file) {
+      std::fprintf(stderr, "sieveline-cli: --ocp: cannot create '%s': %s\n", m_path.c_str(),
+                   failure.c_str());
+      m_incomplete = true;
+      return false;
+    }
   }
   WriteLine(JsonObject()
                 .AddRaw("schemaVersion", "{\"major\":2,\"minor\":0}")
@@ -42,7 +47,7 @@ void OcpStream::WriteLine(const std::string& text) {
     written =
         std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
   } else {
-    written = platform::AppendToFile(m_path.c_str(), line.data(), line.size());
+    written = m_file->Append(line.data(), line.size());
   }
   if (written || m_incomplete) return;
   m_incomplete = true;

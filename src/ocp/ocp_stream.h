@@ -3,14 +3,17 @@
 // object a line, numbered from 0 and stamped with the moment it is written, each line
 // handed to the system whole as soon as it is made, so that a run killed at any moment
 // leaves every line before the kill whole. Written to a file, created anew (never through
-// a link or a file found at its name: the file is replaced by one of the stream's own), or
-// to standard output.
+// a link or a file found at its name: the file is replaced by one of the stream's own) and
+// held open for the run, so that others may read it as it grows; or to standard output.
 //
 // Threadsafety: the companion's main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/stream_file.h"
 
 namespace ocp {
 
@@ -34,6 +37,7 @@ class OcpStream {
   void WriteLine(const std::string& line);
 
   const std::string m_path;
+  std::unique_ptr<platform::IStreamFile> m_file;  // null for standard output
   std::uint32_t m_sequence = 0;
   bool m_incomplete = false;
 };
