@@ -389,6 +389,10 @@ std::string TemperatureSection(const Run& run) {
   if (readingsCut != 0) {
     notes = "<p class=\"note\">Not drawn: " + More(readingsCut, "readings") + ".</p>";
   }
+  // What the source held beyond what was read, when it says so.
+  if (!json["temperatureNote"].Text().empty()) {
+    notes += "<p class=\"note\">" + Shown(json["temperatureNote"], kMaxLongText) + ".</p>";
+  }
   return html + svg + ErrorMarks(run) + "</svg>" + legend + "</table>" + notes +
          (run.errors != 0 ? "<p class=\"note\">Red lines mark the errors found.</p>" : "") +
          "</section>";

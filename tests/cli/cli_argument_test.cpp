@@ -257,4 +257,43 @@ TEST(CompanionArguments, AHostileMonitorBlockIsReadWithinBounds) {
   }
 }
 
+// --report reads a regular file within its limit only: a folder, a pipe and a device are
+// refused without a byte read or a wait, as is a file beyond the limit.
+TEST(CompanionArguments, ReportReadsOnlyARegularFileWithinItsLimit) {
+  const TempFolder folder;
+  const std::string out = folder.File("out.txt");
+  const auto nothing = [] {};
+  std::filesystem::create_directory(folder.File("folder"));
+  const HANDLE large = CreateFileA(folder.File("large.json").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size{};
+  size.QuadPart = (64 << 20) + 1;
+  ASSERT_TRUE(SetFilePointerEx(large, size, nullptr, FILE_BEGIN) && SetEndOfFile(large));
+  CloseHandle(large);
+  const HANDLE pipe = CreateNamedPipeA("\\\\.\\pipe\\sieveline-report", PIPE_ACCESS_OUTBOUND,
+                                       PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  test_support::WriteFile(folder.File("run.json"), "{\"version\":\"1\"}");
+  const struct {
+    std::string path;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {folder.File("folder"), 4, "is not a regular file"},
+      {"\\\\.\\pipe\\sieveline-report", 4, "is not a regular file"},
+      {"NUL", 4, "'NUL' is not a regular file"},
+      {folder.File("large.json"), 4, "holds more than 64 MB"},
+      {folder.File("run.json"), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::wstring args =
+        L"--report " + Quoted(c.path) + L" --html " + Quoted(folder.File("page.html"));
+    EXPECT_EQ(RunCompanion(args, out, nothing), c.exitCode) << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find(c.message), std::string::npos) << ReadFile(out);
+    EXPECT_EQ(std::filesystem::exists(folder.File("page.html")), c.exitCode == 0);
+  }
+  CloseHandle(pipe);
+}
+
 }  // namespace
