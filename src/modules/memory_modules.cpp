@@ -1,16 +1,10 @@
 #include "modules/memory_modules.h"
 
+#include "diag/shown_text.h"
 #include "diagnosis/error_diagnosis.h"
-#include "json/json_object.h"
 
 namespace modules {
 namespace {
-
-// Control characters and bytes that are no UTF-8 escaped as in the JSON.
-std::string Shown(const std::string& text) {
-  const std::string quoted = JsonQuote(text);
-  return quoted.substr(1, quoted.size() - 2);
-}
 
 bool Holds(const AddressRange& range, std::uint64_t physical) {
   return range.first <= physical && physical <= range.last;
@@ -22,9 +16,9 @@ std::string ModuleName(const MemoryModule& module) {
   std::string details;
   for (const std::string* part : {&module.manufacturer, &module.partNumber, &module.serialNumber}) {
     if (part->empty()) continue;
-    details += (details.empty() ? "" : ", ") + Shown(*part);
+    details += (details.empty() ? "" : ", ") + ShownText(*part);
   }
-  const std::string slot = module.locator.empty() ? "an unnamed slot" : Shown(module.locator);
+  const std::string slot = module.locator.empty() ? "an unnamed slot" : ShownText(module.locator);
   return details.empty() ? slot : slot + " (" + details + ")";
 }
 
