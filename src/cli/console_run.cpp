@@ -414,8 +414,8 @@ std::vector<ocp::RunError> ConsoleRun::RunErrors(std::uint16_t reason, int exitC
     errors.push_back({"no-test-memory", "no worker could get its test memory"});
   }
   if (m_run.logIncomplete()) {
-    errors.push_back({"incomplete-record",
-                      "cannot write '" + m_options.logPath + "': the log misses part of the run"});
+    errors.push_back({"incomplete-record", "cannot write " + Quoted(m_options.logPath) +
+                                               ": the log misses part of the run"});
   } else if (exitCode == kExitFailure) {
     errors.push_back({"incomplete-record",
                       "the JSON file or the page misses part of the run: it could not be "
@@ -458,7 +458,7 @@ int RunInConsole(const std::vector<std::string>& args, const CliOptions& options
   const std::uint32_t availableMb = limits.availableMb;
   ConsoleRun run(options, availableMb, version, watchHardware, openSensors, readModules);
   if (!run.StartOcp(args, limits.topology)) return kExitFailure;
-  if (!logCreated) return run.Abandon({"output-file", "cannot create '" + options.logPath + "'"});
+  if (!logCreated) return run.Abandon({"output-file", "cannot create " + Quoted(options.logPath)});
   const auto started = run.started();
   if (!run.WriteFirstJson(started)) {
     return run.Abandon({"output-file", "cannot write the JSON file or the page"});

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "cli/cli_options.h"
 #include "json/json_object.h"
 #include "platform/durable_file.h"
 #include "record/run_clock.h"
@@ -17,7 +18,7 @@ bool OcpStream::Open() {
       if (!m_file) failure = "it cannot be opened again";
     }
     if (!m_file) {
-      std::fprintf(stderr, "sieveline-cli: --ocp: cannot create '%s': %s\n", m_path.c_str(),
+      std::fprintf(stderr, "sieveline-cli: --ocp: cannot create %s: %s\n", Quoted(m_path).c_str(),
                    failure.c_str());
       m_incomplete = true;
       return false;
@@ -40,6 +41,7 @@ void OcpStream::Write(std::string_view kind, std::string_view artifact) {
 }
 
 void OcpStream::WriteLine(const std::string& text) {
+  if (m_path != "-" && !m_file) return;  // not opened: Open said so
   ++m_sequence;
   const std::string line = text + "\n";
   bool written = false;
@@ -51,8 +53,8 @@ void OcpStream::WriteLine(const std::string& text) {
   }
   if (written || m_incomplete) return;
   m_incomplete = true;
-  std::fprintf(stderr, "sieveline-cli: --ocp: cannot write '%s'; the stream is incomplete\n",
-               m_path.c_str());
+  std::fprintf(stderr, "sieveline-cli: --ocp: cannot write %s; the stream is incomplete\n",
+               Quoted(m_path).c_str());
 }
 
 }  // namespace ocp
