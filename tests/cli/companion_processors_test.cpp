@@ -95,10 +95,10 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
     for (const bool coreBound : {true, false}) {
       SCOPED_TRACE(
           Format("seed %u, %s", static_cast<unsigned>(seed), coreBound ? "core" : "memory"));
-      const std::string json = JsonPath();
+      const std::string json = JsonPath(), page = folder.File("page.html");
       Companion companion(
           folder, {"--memory", "64", "--method", "sweeping", "--delay", "200", "--cpus", "0,1",
-                   "--errors-limit", std::to_string(kErrors), "--json", json});
+                   "--errors-limit", std::to_string(kErrors), "--json", json, "--html", page});
       ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
       const WorkerTask worker(companion.Pid());
       const auto buffers = FindBuffers(companion.Pid(), kBuffer);
@@ -132,6 +132,8 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
                   static_cast<std::size_t>(kErrors))
             << result;
         anyReadAfterMove = anyReadAfterMove || std::regex_search(result, readAfterMove);
+        EXPECT_TRUE(
+            std::regex_search(ReadFile(page), std::regex("<td>cpu [01]</td><td>cpu 1</td>")));
         EXPECT_NE(companion.Out().find("Bound to: core (processor 1, core "), std::string::npos)
             << companion.Out();
         EXPECT_EQ(companion.Out().find("Exclude with:"), std::string::npos) << companion.Out();
