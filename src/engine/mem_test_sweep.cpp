@@ -82,7 +82,7 @@ HRESULT CMemTestSweep::RunCycle() {
   std::uint64_t position = m_position;
   SweepValues values = m_values;
   std::uint64_t done = 0;
-  m_cycleStart = position;
+  const std::uint64_t start = position;
   for (;;) {
     const std::uint64_t iterations = g_cycleIterations.load(std::memory_order_relaxed);
     if (done >= iterations) break;
@@ -115,7 +115,7 @@ HRESULT CMemTestSweep::RunCycle() {
     if (position == words) position = 0;
   }
   if (done != 0) {
-    m_writes[m_nextWrites] = {m_cycleStart, done, processor()};
+    m_writes[m_nextWrites] = {start, done, processor()};
     m_nextWrites = (m_nextWrites + 1) % m_writes.size();
     CountCycle();
   }

@@ -80,9 +80,8 @@ class CMemTestSweep final : public IMemTestImpl {
   // The last cycles' writes, a ring; m_nextWrites is the oldest, overwritten next.
   std::vector<CycleWrites> m_writes;
   std::size_t m_nextWrites = 0;
-  // Of the running cycle, for a block it checks word by word: where it began, and the
-  // words it had done before the block and the block's first word.
-  std::uint64_t m_cycleStart = 0;
+  // Of the running cycle, for a block it checks word by word: the words it had done
+  // before the block, and the block's first word.
   std::uint64_t m_blockDone = 0;
   std::uint64_t m_blockStart = 0;
 };
