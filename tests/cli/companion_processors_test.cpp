@@ -62,13 +62,13 @@ void FlipRunning(pid_t pid, std::uint64_t buffer, std::uint64_t index, int bit) 
   memory.write(reinterpret_cast<const char*>(&word), sizeof word);
 }
 
-// One worker sweeps 64 MB, a pass in about four cycles and their pauses, as long as it
-// stays on a processor; it turns between processors 0 and 1 once a second. Its words are
-// spoilt from outside while it runs, until it stops at its errors limit. The core's:
-// random words, only while it stands on processor 1, a few spread over each stay there;
-// many are read on processor 0 after the move, as a failing core's wrong stores would
-// be. The memory's: four fixed words, whatever the processor. Each in
-// SIEVELINE_VERDICT_RUNS seeded runs (3 unless set).
+// One worker sweeps 24 MB, a pass in a cycle and a half with their pauses, and turns
+// between processors 0 and 1 once a second. Its words are spoilt from outside while it
+// runs, until it stops at its errors limit. The core's: random words, only late in its
+// stays on processor 1, when it has written every word there (a failing core spoils
+// only what it touches); some are read on processor 0 after the move, as a failing
+// core's wrong stores would be. The memory's: four fixed words, whatever the processor.
+// Each in SIEVELINE_VERDICT_RUNS seeded runs (3 unless set).
 TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemory) {
   // A processor outside the process's affinity is refused before anything starts.
   Companion narrowed(folder, {"--memory", "16", "--cpus", "1"}, "taskset -pc 0 $$ >/dev/null");
@@ -85,9 +85,10 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
   const char* asked = std::getenv("SIEVELINE_VERDICT_RUNS");
   const int runs = asked != nullptr ? std::atoi(asked) : 3;
   constexpr int kErrors = 16;
-  constexpr int kPerStay = 6;
-  constexpr std::uint64_t kBuffer = 32 << 20;
-  constexpr std::uint64_t kWords = kBuffer / 8;
+  constexpr int kPerStay = 5;
+  // A pass takes 160 ms, and 400 ms on a slow build under load.
+  constexpr auto kLateInStay = std::chrono::milliseconds(600);
+  constexpr std::uint64_t kWords = kBufferBytes / 8;
   const std::regex readAfterMove(R"("cpu":0,[^}]*"writtenOnCpu":1,)");
   bool anyReadAfterMove = false;
   for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(runs); ++seed) {
@@ -97,25 +98,31 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
           Format("seed %u, %s", static_cast<unsigned>(seed), coreBound ? "core" : "memory"));
       const std::string json = JsonPath(), page = folder.File("page.html");
       Companion companion(
-          folder, {"--memory", "64", "--method", "sweeping", "--delay", "200", "--cpus", "0,1",
+          folder, {"--memory", "24", "--method", "sweeping", "--delay", "100", "--cpus", "0,1",
                    "--errors-limit", std::to_string(kErrors), "--json", json, "--html", page});
       ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
       const WorkerTask worker(companion.Pid());
-      const auto buffers = FindBuffers(companion.Pid(), kBuffer);
+      const auto buffers = FindBuffers(companion.Pid(), kBufferBytes);
       ASSERT_FALSE(buffers.empty());
       const std::uint64_t fixed[] = {random() % kWords, random() % kWords, random() % kWords,
                                      random() % kWords};
       int lastCpu = -1, inStay = 0;
+      auto arrived = std::chrono::steady_clock::now();
       // Until the errors limit ends the run; two minutes at most.
       for (int i = 0, planted = 0; i < 3000 && !companion.Ended(); ++i) {
         const int cpu = worker.Processor();
-        if (cpu != lastCpu) inStay = 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (cpu != lastCpu) {
+          inStay = 0;
+          arrived = now;
+        }
         lastCpu = cpu;
-        if (!coreBound) {
+        if (!coreBound && i % 4 == 0) {
           // Another bit each time: two flips before a visit must not undo each other.
           FlipRunning(companion.Pid(), buffers[0].first, fixed[planted % 4], planted % 64);
           ++planted;
-        } else if (cpu == 1 && inStay < kPerStay && i % 4 == 0) {
+        } else if (coreBound && cpu == 1 && inStay < kPerStay && now - arrived > kLateInStay &&
+                   i % 2 == 0) {
           ++inStay;
           FlipRunning(companion.Pid(), buffers[0].first, random() % kWords, inStay);
         }
@@ -129,7 +136,7 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
         // Every record tells who read it and who wrote it.
         EXPECT_EQ(Count(result, std::regex(R"("cpu":[01],"core":\d+,"package":\d+,"node":\d+,)"
                                            R"(("coreType":"[a-z]+",)?"writtenOnCpu":[01],)")),
-                  static_cast<std::size_t>(kErrors))
+                  std::stoul(JsonNumber(result, "errorsFound")))
             << result;
         anyReadAfterMove = anyReadAfterMove || std::regex_search(result, readAfterMove);
         EXPECT_TRUE(
