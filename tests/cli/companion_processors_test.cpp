@@ -1,7 +1,9 @@
 // Errors that follow a processor, told from errors that stay in memory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -33,7 +35,12 @@ class WorkerTask {
 
   // The processor it last ran on; -1 when it is gone.
   int Processor() const {
-    std::istringstream fields(ReadFile(m_stat.string()));
+    char text[1024];
+    const int file = open(m_stat.c_str(), O_RDONLY);
+    const ssize_t read = file < 0 ? -1 : ::read(file, text, sizeof text);
+    if (file >= 0) close(file);
+    if (read <= 0) return -1;
+    std::istringstream fields(std::string(text, static_cast<std::size_t>(read)));
     std::string field;
     // The name, field 2, is in parentheses and may hold blanks: skip past it.
     std::getline(fields, field, ')');
