@@ -388,6 +388,8 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   DrainErrors(Clock::now());
   ReadFigures();
   m_run.ReleaseWorkers();
+  // The hammer's last rates are published as its thread stops, whatever stopped it.
+  if (m_options.methodIndex == kMethodHammer) m_report.hammer = hammer::ReadHammerFigures();
   m_report.stopReason = ReasonText(reason);
   m_run.LogFinish(m_report.stopReason);
   ReportLogFailure();
