@@ -14,7 +14,7 @@
 // A record whose processor is not known counts for neither, and leaves the run undecided
 // unless a word failed on two cores.
 //
-// Threadsafety: the companion's main thread only.
+// Threadsafety: the thread of the run's recorder only (see record/run_recorder.h).
 
 #include <cstdint>
 #include <map>

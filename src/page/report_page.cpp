@@ -7,8 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "cli/hardware_text.h"
 #include "diag/format.h"
+#include "record/run_record.h"
+#include "record/shown_text.h"
 #include "reports/saturating_count.h"
 
 namespace {
@@ -266,10 +267,9 @@ std::string WhereSection(const Run& run) {
     workers.emplace_back("worker " + worker, Count(count));
   }
   for (const JsonValue& dimm : run.json["hardwareErrors"]["byDimm"].items) {
-    const std::string label =
-        dimm["label"].Text().empty() ? dimm["location"].Text() : dimm["label"].Text();
     dimms.emplace_back(
-        label, reports::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
+        DimmName(dimm["label"].Text(), dimm["location"].Text()),
+        reports::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
   }
   const bool partial = run.records.size() < run.errors;
   return "<section><h2>Where the errors are</h2>" +
@@ -347,17 +347,12 @@ std::string TemperatureSection(const Run& run) {
 
 std::string SystemSection(const JsonValue& json) {
   const JsonValue& hardware = json["hardwareErrors"];
-  std::string html = "<section><h2>What the system reported</h2>";
-  if (hardware["source"].Text() == "none" || hardware.IsNull()) {
-    return html + "<p id=\"system-reports\">None can be read: " + Html(hardware["note"].Text()) +
-           ".</p></section>";
-  }
-  html += "<p id=\"system-reports\">From " + Html(hardware["source"].Text()) + ": " +
-          CountText(Count(hardware["memoryCorrected"])) + " corrected and " +
-          CountText(Count(hardware["memoryUncorrected"])) + " uncorrected memory errors, " +
-          CountText(Count(hardware["otherHardware"])) + " other hardware errors" +
-          (hardware["note"].Text().empty() ? "" : "; " + Html(hardware["note"].Text())) + ".</p>";
-  return html + "</section>";
+  const std::string source = hardware.IsNull() ? "none" : hardware["source"].Text();
+  return "<section><h2>What the system reported</h2><p id=\"system-reports\">" +
+         Html(SystemReportsText(source, hardware["note"].Text(), Count(hardware["memoryCorrected"]),
+                                Count(hardware["memoryUncorrected"]),
+                                Count(hardware["otherHardware"]))) +
+         ".</p></section>";
 }
 
 std::string ExclusionSection(const JsonValue& json) {

@@ -3,8 +3,9 @@
 // length of a run, read once a second on a thread of its own: a slow event log or sensor
 // bus never holds up the drain of the run's records, and no worker ever reads them.
 //
-// Threadsafety: the companion's main thread calls every member. The watch is polled and
-// the sensors read on the monitor's thread until Finish, and the watch by Finish last.
+// Threadsafety: the run's recorder calls every member, on its one thread. The watch is
+// polled and the sensors read on the monitor's thread until Finish, and the watch by
+// Finish last.
 
 #include <chrono>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "cli/temperature_record.h"
+#include "record/temperature_record.h"
 
 #include <algorithm>
 
-#include "cli/hardware_text.h"
 #include "diag/format.h"
+#include "record/shown_text.h"
 
 std::string CelsiusText(MilliCelsius value) {
   std::string text = Format("%d.%03d", value / 1000, value % 1000);
