@@ -19,7 +19,7 @@
 //     each flipped one, naming the round's set nearest to it.
 // Passes alternate between full speed and the rate of g_hammerRate; one pass is a cycle.
 // Its literal pieces are tested apart: the mapping in tests/hammer/mapping_test.cpp, the
-// whole method from outside in tests/cli/cli_test.cpp.
+// whole method from outside in tests/cli/companion_hammer_test.cpp.
 //
 // Threadsafety: as every worker; its figures are published for the front end
 // (hammer/hammer_figures.h).

@@ -1,6 +1,16 @@
 #include "record/run_record.h"
 
+#include <iterator>
+
 #include "record/shown_text.h"
+
+const char* MethodName(std::uint32_t methodIndex) {
+  return methodIndex < std::size(kMethodNames) ? kMethodNames[methodIndex] : "";
+}
+
+const char* PriorityName(std::uint32_t priorityIndex) {
+  return priorityIndex < std::size(kPriorityNames) ? kPriorityNames[priorityIndex] : "";
+}
 
 Verdict RunVerdict(const RunRecord& record) {
   const Verdict own = record.diagnosis.verdict();

@@ -20,6 +20,15 @@
 #include "record/temperature_record.h"
 #include "reports/hardware_tally.h"
 
+// The words of the methods and priorities by index, as the record and the companion's
+// options name them.
+inline constexpr const char* kMethodNames[] = {"random", "shuffling", "sweeping", "hammer"};
+inline constexpr const char* kPriorityNames[] = {"normal", "above", "high"};
+
+// The word of a method or priority by index; an index beyond them is none.
+const char* MethodName(std::uint32_t methodIndex);
+const char* PriorityName(std::uint32_t priorityIndex);
+
 // What the run was asked to do, as the front end that runs it words it.
 struct RunSettings {
   std::string version;  // of the program

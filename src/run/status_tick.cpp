@@ -59,12 +59,15 @@ void CTestRunController::RunningTick(std::uint64_t now) {
   if (m_run.Figures(params.memToTestMb).cycles <= 0) return;
   g_nextTickDue = now + kRunningTickMs;
 
-  m_run.DrainErrors(params.memToTestMb, [this](std::uint32_t, const MemTestError&) {
-    if (params.alarmOnError) {
+  // The record holds each error, in its files too, before the alarm announces it.
+  DrainListener listener;
+  if (params.alarmOnError) {
+    listener.error = [this](std::uint32_t, const RecordedError&) {
       m_panel.Beep();
       if (flashOnError) m_panel.Flash();
-    }
-  });
+    };
+  }
+  m_recorder->Drain(m_run, RunRecorder::Clock::now(), listener);
 
   const RunFigures figures = m_run.Figures(params.memToTestMb);
   // While the panel is hidden the phase stands still and the tray is the only status
