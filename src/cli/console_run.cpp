@@ -234,7 +234,7 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   const std::string reasonText = ReasonText(reason);
   m_run.LogFinish(reasonText);
   ReportLogFailure();
-  m_recorder.Finish(reasonText, Clock::now(), m_listener);
+  m_recorder.Finish(reasonText, true, Clock::now(), m_listener);
   PrintLines();
   m_status.Close();
 }

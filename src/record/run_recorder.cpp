@@ -175,13 +175,13 @@ void RunRecorder::Drain(RunSession& run, Clock::time_point now, const DrainListe
   Tell(listener, lines, drained, reports);
 }
 
-void RunRecorder::Finish(const std::string& stopReason, Clock::time_point now,
+void RunRecorder::Finish(const std::string& stopReason, bool awaitLate, Clock::time_point now,
                          const DrainListener& listener) {
   m_record.stopReason = stopReason;
   m_record.finish = m_localTime();
   m_record.finished = true;
   // Late reports are counted in a checkpoint, whole and final, before their lines show.
-  m_hardware.Finish();
+  m_hardware.Finish(awaitLate);
   const std::vector<std::string> lines = TakeTemperatures();
   const std::vector<reports::HardwareErrorReport> reports = TakeHardwareReports();
   if (!reports.empty() || !lines.empty()) WriteCheckpoint(now);

@@ -76,8 +76,10 @@ class RunRecorder {
   // The record's figures of the run so far, read while its workers are still there.
   void ReadFigures(const RunSession& run, Clock::time_point now);
   // Once the workers are gone: the run finished with `stopReason`; what the system
-  // reported late is taken, with a checkpoint that holds it, before `listener` hears of it.
-  void Finish(const std::string& stopReason, Clock::time_point now, const DrainListener& listener);
+  // reported late (after its grace delay when `awaitLate`, see HardwareMonitor::Finish) is
+  // taken, with a checkpoint that holds it, before `listener` hears of it.
+  void Finish(const std::string& stopReason, bool awaitLate, Clock::time_point now,
+              const DrainListener& listener);
   // The last write, of the whole record. False, with the message printed, when a file
   // cannot be written; `json` is the JSON text all the same.
   bool WriteLast(Clock::time_point now, std::string& json);

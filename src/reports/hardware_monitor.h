@@ -40,9 +40,10 @@ class HardwareMonitor {
   // The temperature samples read since the last call, oldest first.
   std::vector<TemperatureSample> TakeTemperatures();
 
-  // Once the workers have stopped: stops the polling, waits the source's grace delay for
-  // what the system reports late and polls once more. Take returns those reports too.
-  void Finish();
+  // Once the workers have stopped: stops the polling and polls once more, after the
+  // source's grace delay for what the system reports late when `awaitLate` (a window's
+  // thread cannot wait that long). Take returns those reports too.
+  void Finish(bool awaitLate);
 
  private:
   static void Run(void* self);

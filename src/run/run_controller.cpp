@@ -213,7 +213,8 @@ int CTestRunController::EndTest(std::uint16_t reason) {
 
   const std::string reasonText = Text(ReasonString(reason));
   m_run.LogFinish(reasonText);
-  m_recorder->Finish(reasonText, RunRecorder::Clock::now(), {});
+  // The panel's thread does not wait for the system's late reports: it would freeze.
+  m_recorder->Finish(reasonText, false, RunRecorder::Clock::now(), {});
   std::string json;
   m_recorder->WriteLast(RunRecorder::Clock::now(), json);
   m_panel.EnableCompactMemory(true);
