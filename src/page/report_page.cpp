@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diag/format.h"
+#include "record/run_clock.h"
 #include "record/run_record.h"
 #include "record/shown_text.h"
 #include "reports/saturating_count.h"
@@ -60,12 +61,9 @@ std::uint64_t Count(const JsonValue& value) {
   return fault == std::errc{} && end == text.data() + text.size() ? count : 0;
 }
 
-// "2:05:09" from milliseconds.
+// "02:05:09" from milliseconds.
 std::string Elapsed(double ms) {
-  const auto seconds = static_cast<std::uint64_t>(std::clamp(ms, 0.0, kLongestMs) / 1000);
-  return Format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
-                static_cast<unsigned long long>(seconds / 60 % 60),
-                static_cast<unsigned long long>(seconds % 60));
+  return ElapsedText(static_cast<std::int64_t>(std::clamp(ms, 0.0, kLongestMs) / 1000));
 }
 
 std::string Number(double value) {

@@ -6,6 +6,7 @@
 #include "json/json_object.h"
 #include "page/report_page.h"
 #include "record/record_json.h"
+#include "record/run_clock.h"
 #include "record/run_record.h"
 
 namespace {
@@ -88,6 +89,11 @@ TEST(RunRecord, ItsJsonValueIsWhatItsTextReadsBackAndMakesTheSamePage) {
   const std::string page = ReportPage(value);
   EXPECT_NE(page.find("<th>DIMM_A1 (mc0)</th>"), std::string::npos);
   EXPECT_NE(page.find(SystemReportsText("whea", "", 2, 0, 0)), std::string::npos);
+}
+
+TEST(RunRecord, ElapsedTimesKeepTheirDays) {
+  EXPECT_EQ(ElapsedText(25 * 3600 + 61), "25:01:01");
+  EXPECT_EQ(ElapsedText(-5), "00:00:00");
 }
 
 }  // namespace
