@@ -61,7 +61,9 @@ TEST(RunRecord, EveryErrorCountsOnceAndOnlyTheFirstAreListed) {
 TEST(RunRecord, ItsJsonValueIsWhatItsTextReadsBackAndMakesTheSamePage) {
   RunRecord record = TwoProcessorRecord();
   for (std::uint32_t number = 1; number <= 3; ++number) {
-    AddError(record, number, Error(number * 64, 0, 1u, number * 400));
+    RecordedError recorded = Error(number * 64, 0, 1u, number * 400);
+    if (number == 3) recorded.located.error.suspect = MemTestBuffer::Unknown;
+    AddError(record, number, std::move(recorded));
   }
   record.hardware.source = "whea";
   record.hardware.Add({reports::HardwareErrorKind::MemoryCorrected, 2, true, "DIMM_A1", "mc0"});
@@ -89,6 +91,40 @@ TEST(RunRecord, ItsJsonValueIsWhatItsTextReadsBackAndMakesTheSamePage) {
   const std::string page = ReportPage(value);
   EXPECT_NE(page.find("<th>DIMM_A1 (mc0)</th>"), std::string::npos);
   EXPECT_NE(page.find(SystemReportsText("whea", "", 2, 0, 0)), std::string::npos);
+  // A short run's errors are counted by the second, and an unknown buffer said in words.
+  EXPECT_NE(page.find("<h3>Errors per second</h3>"), std::string::npos);
+  EXPECT_NE(page.find("<th>buffer not known</th>"), std::string::npos);
+}
+
+class OneSensor : public reports::IDimmTemperatures {
+ public:
+  const char* source() const override { return "hwmon"; }
+  const std::vector<reports::DimmSensor>& sensors() const override { return m_sensors; }
+  std::vector<reports::DimmReading> Read() override { return {}; }
+
+ private:
+  std::vector<reports::DimmSensor> m_sensors{{"0-0050", "spd5118", 85000, 95000}};
+};
+
+TEST(RunRecord, TheTemperatureSeriesKeepsEveryIntervalsPeakAndTroughThroughThinning) {
+  const OneSensor sensor;
+  TemperatureRecord record(&sensor);
+  // A reading a second, 40 C but for a 62 C peak in second 13 and a 30 C trough in 14.
+  const auto add = [&](std::uint32_t second) {
+    const MilliCelsius value = second == 13 ? 62000 : second == 14 ? 30000 : 40000;
+    record.Add({{}, {{value}}}, std::uint64_t{second} * 1000);
+  };
+  for (std::uint32_t second = 0; second < 30; ++second) add(second);
+  using Series = std::vector<std::pair<std::uint32_t, MilliCelsius>>;
+  EXPECT_EQ(record.sensors()[0].series,
+            (Series{{0, 40000}, {13, 62000}, {14, 30000}, {20, 40000}}));
+  // Days later the step has doubled many times, and the peak is still there.
+  for (std::uint32_t second = 30; second < 3 * 86400; second += 7) add(second);
+  const SensorHistory& history = record.sensors()[0];
+  EXPECT_GT(history.seriesStepSeconds, 10u);
+  EXPECT_LE(history.series.size(), TemperatureRecord::kMaxSeries);
+  EXPECT_EQ(history.series[0], (std::pair<std::uint32_t, MilliCelsius>{13, 62000}));
+  EXPECT_EQ(history.series[1], (std::pair<std::uint32_t, MilliCelsius>{14, 30000}));
 }
 
 TEST(RunRecord, ElapsedTimesKeepTheirDays) {
