@@ -26,44 +26,41 @@ constexpr const char* kSettings =
 constexpr WPARAM kViewReport = 204;  // the tray menu's command
 constexpr const char* kProgId = "Sieveline.TestPage";
 
-// page_opener.exe registered as the user's handler of .html files for the test's life,
-// listing each page it is given in a file of the test's.
+// page_opener.exe registered as the handler of .html files for the test's life, listing
+// each page it is given in a file of the test's. Wine reads associations from the
+// machine's classes only, not the user's; what was there before is put back.
 class PageHandler {
  public:
   explicit PageHandler(const std::string& list) {
-    m_hadHtml = RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\.html", 0, KEY_READ,
-                              &m_saved) == ERROR_SUCCESS;
-    const std::string command =
-        "\"" + BuildTreePath(SIEVELINE_PAGE_OPENER) + "\" \"" + list + "\" \"%1\"";
-    Set("Software\\Classes\\.html", kProgId);
-    Set(std::string("Software\\Classes\\") + kProgId + "\\shell\\open\\command", command);
+    char text[256] = {};
+    LONG size = sizeof text;
+    m_hadHtml = RegQueryValueA(HKEY_CLASSES_ROOT, ".html", text, &size) == ERROR_SUCCESS;
+    m_htmlClass = text;
+    Set(".html", kProgId);
+    Set(std::string(kProgId) + "\\shell\\open\\command",
+        "\"" + BuildTreePath(SIEVELINE_PAGE_OPENER) + "\" \"" + list + "\" \"%1\"");
   }
   PageHandler(const PageHandler&) = delete;
   PageHandler& operator=(const PageHandler&) = delete;
   ~PageHandler() {
-    RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Classes\\") + kProgId).c_str());
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, kProgId);
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, kProgId);
     if (m_hadHtml) {
-      Set("Software\\Classes\\.html", m_savedDefault);
-      RegCloseKey(m_saved);
+      Set(".html", m_htmlClass);
     } else {
-      RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.html");
+      RegDeleteTreeA(HKEY_CLASSES_ROOT, ".html");
+      RegDeleteKeyA(HKEY_CLASSES_ROOT, ".html");
     }
   }
 
  private:
-  void Set(const std::string& key, const std::string& value) {
-    if (m_hadHtml && m_savedDefault.empty() && key.ends_with(".html")) {
-      char text[256] = {};
-      LONG size = sizeof text;
-      if (RegQueryValueA(m_saved, nullptr, text, &size) == ERROR_SUCCESS) m_savedDefault = text;
-    }
-    RegSetValueA(HKEY_CURRENT_USER, key.c_str(), REG_SZ, value.c_str(),
+  static void Set(const std::string& key, const std::string& value) {
+    RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, value.c_str(),
                  static_cast<DWORD>(value.size()));
   }
 
   bool m_hadHtml = false;
-  HKEY m_saved = nullptr;
-  std::string m_savedDefault;
+  std::string m_htmlClass;
 };
 
 JsonValue ReadRecord(const std::string& path) {
@@ -165,7 +162,8 @@ TEST_F(PanelRecord, ALoggedRunKeepsItsRecordBesideTheLogAndTheTrayOpensItsPage) 
   const std::filesystem::path page = Opened()[2];
   EXPECT_EQ(page.extension(), ".html");
   EXPECT_TRUE(
-      std::filesystem::equivalent(page.parent_path(), std::filesystem::temp_directory_path()));
+      std::filesystem::equivalent(page, std::filesystem::temp_directory_path() / page.filename()))
+      << page;
   EXPECT_TRUE(test_support::ReadFile(page.string()).starts_with("<!DOCTYPE html>"));
   std::filesystem::remove(page);
   EXPECT_EQ(program.LogFiles().size(), 1u);
