@@ -69,6 +69,7 @@ std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
 // The record's settings, as the companion words them.
 RunSettings Settings(const CliOptions& options, const std::string& version) {
   RunSettings settings;
+  settings.program = "sieveline-cli";
   settings.version = version;
   settings.memoryMb = options.memoryMb;
   settings.methodIndex = options.methodIndex;

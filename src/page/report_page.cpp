@@ -523,7 +523,8 @@ std::string ReportPage(const JsonValue& json) {
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sieveline "
       "memory test " +
       Html(json["start"].Text()) + "</title><style>" + kStyle +
-      "</style></head><body><h1>Sieveline memory test</h1><p class=\"note\">sieveline-cli " +
+      "</style></head><body><h1>Sieveline memory test</h1><p class=\"note\">" +
+      Html(json["program"].Text().empty() ? "sieveline-cli" : json["program"].Text()) + " " +
       Html(json["version"].Text()) + ", started " + Html(json["start"].Text()) +
       (json["finish"].Text().empty() ? "" : ", finished " + Html(json["finish"].Text())) + "</p>" +
       VerdictSection(run);

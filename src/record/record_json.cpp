@@ -271,6 +271,7 @@ JsonValue RecordJson(const RunRecord& record, const platform::LocalTime& updated
   const RunSettings& settings = record.settings;
   JsonObject object;
   object.Add("version", settings.version)
+      .Add("program", settings.program)
       .Add("memoryMb", settings.memoryMb)
       .Add("availableMb", record.availableMb)
       .Add("method", settings.method)

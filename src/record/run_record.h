@@ -31,6 +31,7 @@ const char* PriorityName(std::uint32_t priorityIndex);
 
 // What the run was asked to do, as the front end that runs it words it.
 struct RunSettings {
+  std::string program;  // "sieveline-cli", "Sieveline": the front end that ran it
   std::string version;  // of the program
   std::uint32_t memoryMb = 0;
   std::uint32_t methodIndex = 0;  // kMemTestRandom .. kMemTestHammer

@@ -34,6 +34,7 @@ CTestRunController::~CTestRunController() = default;
 
 void CTestRunController::StartRecord(const platform::LocalTime& startTime) {
   RunSettings settings;
+  settings.program = "Sieveline";
   settings.version = SIEVELINE_VERSION;
   settings.memoryMb = params.memToTestMb;
   settings.methodIndex = params.methodIndex;
