@@ -50,7 +50,7 @@ bool CreateLogFile(const CliOptions& options) {
   if (options.logPath.empty()) return true;
   std::ofstream file(platform::FilePath(options.logPath), std::ios::binary | std::ios::trunc);
   if (file.good()) return true;
-  std::fprintf(stderr, "sieveline-cli: --log: cannot create '%s'\n", options.logPath.c_str());
+  std::fprintf(stderr, "sieveline-cli: --log: cannot create %s\n", Quoted(options.logPath).c_str());
   return false;
 }
 
@@ -179,8 +179,8 @@ void ConsoleRun::Start(std::uint32_t availableMb, const ProcessorTopology& topol
 void ConsoleRun::ReportLogFailure() {
   if (!m_run.logIncomplete() || m_logFailureReported) return;
   m_logFailureReported = true;
-  m_status.Interject("sieveline-cli: --log: cannot write '" + m_options.logPath +
-                     "'; the log is incomplete");
+  m_status.Interject("sieveline-cli: --log: cannot write " + Quoted(m_options.logPath) +
+                     "; the log is incomplete");
 }
 
 void ConsoleRun::PrintLines() {

@@ -3,7 +3,7 @@
 #include "diag/format.h"
 #include "diag/text.h"
 #include "record/record_json.h"
-#include "record/shown_text.h"
+#include "record/record_text.h"
 #include "resources/string_ids.h"
 
 namespace {

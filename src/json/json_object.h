@@ -1,9 +1,11 @@
 #pragma once
 // Builds JSON values in memory and writes them as text. Texts are escaped as JSON
-// requires; UTF-8 stays as it is, and each byte that is not part of a well-formed UTF-8
-// character becomes the escape of U+FFFD, so the text is always UTF-8. A value built here
-// is what a reader of its text would parse (see json_value.h), so the same value can be
-// both written and read without going through its text.
+// requires and as every text from outside is shown (diag/shown_text.h): UTF-8 stays as it
+// is, control characters (C1 and DEL too) are escaped, and each byte that is not part of
+// a well-formed UTF-8 character becomes the escape of U+FFFD, so the text is always UTF-8
+// and holds no control character raw. A value built here is what a reader of its text
+// would parse (see json_value.h), so the same value can be both written and read without
+// going through its text.
 //
 // Threadsafety: any thread.
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "record/shown_text.h"
+#include "record/record_text.h"
 
 const char* MethodName(std::uint32_t methodIndex) {
   return methodIndex < std::size(kMethodNames) ? kMethodNames[methodIndex] : "";

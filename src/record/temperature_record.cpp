@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "diag/format.h"
-#include "record/shown_text.h"
+#include "record/record_text.h"
 
 std::string CelsiusText(MilliCelsius value) {
   std::string text = Format("%d.%03d", value / 1000, value % 1000);

@@ -7,14 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "diag/shown_text.h"
+
 // "3", or "at least 18446744073709551615" for a count that saturated.
 std::string CountText(std::uint64_t count);
 
-// A name the system gave, as the terminal may show it: control characters and bytes that
-// are no UTF-8 escaped as in the JSON ("DIMM\u001b[2J").
-std::string ShownText(const std::string& text);
-
 // "DIMM_A1 (mc0, channel 0 slot 0)", "mc1, csrow 0 channel 1": a DIMM by its label and
 // location, either of which the system may leave empty; as the system gave them, to be
-// shown through ShownText or the page's escaping.
+// shown through ShownText (diag/shown_text.h) or the page's escaping.
 std::string DimmName(const std::string& label, const std::string& location);
