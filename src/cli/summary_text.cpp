@@ -22,11 +22,14 @@ std::string CountsText(const char* label, const std::array<std::uint64_t, N>& co
 
 // The line that says where the errors lie, and the advice that goes with it.
 std::string BoundText(const BoundDiagnosis& bound) {
+  const BoundEvidence evidence = bound.evidence();
+  const std::string processor = "processor " + std::to_string(bound.processor().cpu);
   switch (bound.bound()) {
     case Bound::Core:
-      return "Bound to: core (processor " + std::to_string(bound.processor().cpu) + ", core " +
-             std::to_string(bound.processor().core) +
-             "): the errors follow it from buffer to buffer and stop when it leaves them\n"
+      return "Bound to: core (" + processor + ", core " + std::to_string(bound.processor().core) +
+             "): it read or wrote " + std::to_string(evidence.againstCore) + " of " +
+             std::to_string(evidence.errors) +
+             " errors, which follow it from buffer to buffer and stop when it leaves them\n"
              "A failing processor core, not the memory: undo any overclock or undervolt of the "
              "processor, run its maker's stress test, and replace it if the errors stay.\n";
     case Bound::Memory:
@@ -37,9 +40,16 @@ std::string BoundText(const BoundDiagnosis& bound) {
     case Bound::Undecided:
       break;
   }
-  return "Bound to: undecided (errors on " + std::to_string(bound.processors()) +
-         " processor(s) of " + std::to_string(bound.cores()) +
-         " core(s))\n"
+  std::string text = "Bound to: undecided (errors on " + std::to_string(bound.processors()) +
+                     " processor(s) of " + std::to_string(bound.cores()) + " core(s)";
+  if (evidence.againstCore != 0) {
+    text += "; " + processor + "'s core read or wrote " + std::to_string(evidence.againstCore) +
+            " of " + std::to_string(evidence.errors) + " in " + std::to_string(evidence.stays) +
+            " stay(s), with " + std::to_string(evidence.cyclesElsewhere) + " cycles elsewhere to " +
+            std::to_string(evidence.cyclesOnCore) + " on it";
+  }
+  return text +
+         ")\n"
          "The errors do not yet tell a core from the memory: test longer, and on two or more "
          "processors (--threads, --cpus).\n";
 }
@@ -83,6 +93,7 @@ std::string PlaceText(std::uint32_t number, const LocatedError& located) {
   if (located.physicalA) line += ", physical A " + HexAddress(*located.physicalA);
   if (located.physicalB) line += ", physical B " + HexAddress(*located.physicalB);
   if (error.located) line += ", cpu " + std::to_string(error.processor.cpu);
+  if (error.writtenLocated) line += ", written on cpu " + std::to_string(error.writtenOn.cpu);
   return line;
 }
 

@@ -481,12 +481,17 @@ std::string ExclusionSection(const JsonValue& json) {
          Shown(diagnosis["badram"], kMaxLongText) + "</pre></section>";
 }
 
+// "cpu 3", or "-" where the record does not tell.
+std::string ProcessorCell(const JsonValue& cpu) {
+  return cpu.IsNull() ? "-" : "cpu " + Shown(cpu);
+}
+
 std::string RecordsSection(const Run& run) {
   if (run.records.empty()) return "";
   std::string html =
       "<section><h2>Errors</h2><table id=\"records\"><tr><th>#</th><th>Time</th>"
       "<th>Elapsed</th><th>Worker</th><th>Offset</th><th>Bits</th><th>Buffer</th>"
-      "<th>Temperatures</th></tr>";
+      "<th>Read on</th><th>Written on</th><th>Temperatures</th></tr>";
   const auto& records = run.json["errors"].items;
   for (std::size_t i = 0; i < records.size() && i < kMaxRows; ++i) {
     const JsonValue& record = records[i];
@@ -502,10 +507,11 @@ std::string RecordsSection(const Run& run) {
     if (more != 0) temperatures += ", " + More(more, "");
     html += Format(
         "<tr><td>%zu</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>"
-        "<td>%s</td><td>%s</td></tr>",
+        "<td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>",
         i + 1, Shown(record["time"]).c_str(), Elapsed(record["elapsedMs"].number).c_str(),
         Shown(record["worker"]).c_str(), Shown(record["offset"]).c_str(),
         Shown(record["xor"]).c_str(), Html(BufferText(Key(record["buffer"]))).c_str(),
+        ProcessorCell(record["cpu"]).c_str(), ProcessorCell(record["writtenOnCpu"]).c_str(),
         temperatures.c_str());
   }
   html += "</table>";

@@ -61,6 +61,21 @@ JsonValue DiagnosisJson(const RunRecord& record) {
     object.Add("processor", bound.processor().cpu).Add("core", bound.processor().core);
   }
   object.Add("processorsWithErrors", bound.processors()).Add("coresWithErrors", bound.cores());
+  // What the verdict weighed, for the core that is the likeliest suspect, when there is one.
+  const BoundEvidence evidence = bound.evidence();
+  if (evidence.againstCore != 0) {
+    object.Add("weighed", JsonObject()
+                              .Add("processor", bound.processor().cpu)
+                              .Add("core", bound.processor().core)
+                              .Add("errorsAgainstIt", evidence.againstCore)
+                              .Add("errorsElsewhere", evidence.elsewhere)
+                              .Add("elsewhereAllowed", evidence.allowed)
+                              .Add("stays", evidence.stays)
+                              .Add("cyclesOnIt", evidence.cyclesOnCore)
+                              .Add("cyclesElsewhere", evidence.cyclesElsewhere)
+                              .Add("wordsReadFailingOnTwoCores", evidence.wordsOnTwoCores)
+                              .Value());
+  }
   return std::move(object).Value();
 }
 
@@ -229,6 +244,9 @@ JsonValue RecordsJson(const std::vector<RecordedError>& records) {
       }
     }
     if (error.located) AddProcessor(object, error.processor);
+    if (error.writtenLocated) {
+      object.Add("writtenOnCpu", error.writtenOn.cpu).Add("writtenOnCore", error.writtenOn.core);
+    }
     object.Add("time", recorded.moment.time)
         .Add("elapsedMs", recorded.moment.elapsedMs)
         .Add("temperatures", ReadingsJson(recorded.temperatures));

@@ -177,6 +177,10 @@ void RunRecorder::Drain(RunSession& run, Clock::time_point now, const DrainListe
 
 void RunRecorder::Finish(const std::string& stopReason, bool awaitLate, Clock::time_point now,
                          const DrainListener& listener) {
+  // The hammer's last rates are published as its thread stops, whatever stopped it.
+  if (m_record.settings.methodIndex == kMemTestHammer) {
+    m_record.hammer = hammer::ReadHammerFigures();
+  }
   m_record.stopReason = stopReason;
   m_record.finish = m_localTime();
   m_record.finished = true;

@@ -83,6 +83,13 @@ class Companion {
     return false;
   }
 
+  // Whether it has ended, by itself or killed; Wait still tells how.
+  bool Ended() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == m_pid;
+  }
+
   pid_t Pid() const { return m_pid; }
   std::string Out() const { return ReadFile(m_out); }
   std::string Err() const { return ReadFile(m_err); }
