@@ -2,27 +2,21 @@
 
 #include "diagnosis/error_diagnosis.h"
 #include "json/json_object.h"
-#include "reports/saturating_count.h"
+#include "record/record_text.h"
 
 namespace modules {
 namespace {
 
-// "3", or "at least 18446744073709551615" for a count that saturated.
-std::string CountText(std::uint64_t count) {
-  return (reports::Saturated(count) ? "at least " : "") + std::to_string(count);
-}
-
-std::string RangesJson(const MemoryModule& module) {
-  std::string list = "[";
+JsonValue RangesJson(const MemoryModule& module) {
+  JsonValue list = JsonArray();
   for (const AddressRange& range : module.ranges) {
-    if (list.size() > 1) list += ",";
-    list += JsonObject()
-                .Add("first", HexAddress(range.first))
-                .Add("last", HexAddress(range.last))
-                .AddBool("interleaved", range.interleaved)
-                .Text();
+    list.items.push_back(JsonObject()
+                             .Add("first", HexAddress(range.first))
+                             .Add("last", HexAddress(range.last))
+                             .AddBool("interleaved", range.interleaved)
+                             .Value());
   }
-  return list + "]";
+  return list;
 }
 
 }  // namespace
@@ -36,10 +30,9 @@ const reports::DimmErrors* DimmOf(const MemoryModule& module,
   return nullptr;
 }
 
-std::string ModulesJson(const ModuleInventory& inventory, const reports::HardwareTally& hardware) {
-  std::string list = "[";
+JsonValue ModulesJson(const ModuleInventory& inventory, const reports::HardwareTally& hardware) {
+  JsonValue list = JsonArray();
   for (const MemoryModule& module : inventory.modules) {
-    if (list.size() > 1) list += ",";
     JsonObject object;
     object.Add("slot", module.locator)
         .Add("bank", module.bank)
@@ -52,13 +45,13 @@ std::string ModulesJson(const ModuleInventory& inventory, const reports::Hardwar
         .Add("serialNumber", module.serialNumber)
         .Add("rank", module.rank)
         .Add("configuredVoltageMv", module.configuredVoltageMv)
-        .AddRaw("ranges", RangesJson(module));
+        .Add("ranges", RangesJson(module));
     if (const reports::DimmErrors* dimm = DimmOf(module, hardware)) {
       object.Add("systemCorrected", dimm->corrected).Add("systemUncorrected", dimm->uncorrected);
     }
-    list += object.Text();
+    list.items.push_back(std::move(object).Value());
   }
-  return list + "]";
+  return list;
 }
 
 std::string ModulesSummary(const ModuleInventory& inventory,

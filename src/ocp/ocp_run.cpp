@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "cli/console_run.h"
+#include "cli/summary_text.h"
 #include "diag/format.h"
 #include "diagnosis/error_diagnosis.h"
 #include "json/json_object.h"
@@ -40,11 +41,9 @@ std::string ProcessorId(std::uint32_t cpu) {
   return "cpu-" + std::to_string(cpu);
 }
 
-std::string HardwareInfos(const RunReport& report, const ProcessorTopology& topology) {
-  std::string list = "[";
-  const auto add = [&list](const JsonObject& info) {
-    list += (list.size() > 1 ? "," : "") + info.Text();
-  };
+JsonValue HardwareInfos(const RunRecord& report, const ProcessorTopology& topology) {
+  JsonValue list = JsonArray();
+  const auto add = [&list](const JsonObject& info) { list.items.push_back(info.Value()); };
   for (std::size_t i = 0; i < report.modules.modules.size(); ++i) {
     const modules::MemoryModule& module = report.modules.modules[i];
     JsonObject info;
@@ -67,29 +66,27 @@ std::string HardwareInfos(const RunReport& report, const ProcessorTopology& topo
                                  std::to_string(processor.node))
             .Add("partType", "logical processor"));
   }
-  return list + "]";
+  return list;
 }
 
-std::string DutInfo(const std::string& version, const RunReport* report,
-                    const ProcessorTopology* topology) {
+JsonValue DutInfo(const std::string& version, const RunRecord* report,
+                  const ProcessorTopology* topology) {
   const std::string host = platform::HostName();
   JsonObject dut;
   dut.Add("id", host.empty() ? "unnamed host" : host).Add("hostname", host);
-  dut.AddRaw("softwareInfos", "[" +
-                                  JsonObject()
-                                      .Add("softwareInfoId", "sieveline")
-                                      .Add("name", kRunName)
-                                      .Add("version", version)
-                                      .Add("softwareType", "APPLICATION")
-                                      .Text() +
-                                  "]");
+  dut.Add("softwareInfos", JsonArray({JsonObject()
+                                          .Add("softwareInfoId", "sieveline")
+                                          .Add("name", kRunName)
+                                          .Add("version", version)
+                                          .Add("softwareType", "APPLICATION")
+                                          .Value()}));
   if (report != nullptr && topology != nullptr) {
-    dut.AddRaw("hardwareInfos", HardwareInfos(*report, *topology));
+    dut.Add("hardwareInfos", HardwareInfos(*report, *topology));
   }
-  return dut.Text();
+  return std::move(dut).Value();
 }
 
-std::string Parameters(const CliOptions& options) {
+JsonValue Parameters(const CliOptions& options) {
   return JsonObject()
       .Add("memoryMb", options.memoryMb)
       .Add("method", MethodName(options.methodIndex))
@@ -102,34 +99,39 @@ std::string Parameters(const CliOptions& options) {
       .Add("timeLimitSeconds", options.timeLimitSeconds)
       .Add("cyclesLimit", options.cycles)
       .AddBool("allowCorrected", options.allowCorrected)
-      .Text();
+      .Value();
 }
 
-std::string RunStart(const std::string& version, const std::vector<std::string>& args,
-                     const std::string& parameters, const std::string& dut) {
+JsonValue RunStart(const std::string& version, const std::vector<std::string>& args,
+                   JsonValue parameters, JsonValue dut) {
   return JsonObject()
-      .AddRaw("testRunStart", JsonObject()
-                                  .Add("name", kRunName)
-                                  .Add("version", version)
-                                  .Add("commandLine", CommandLine(args))
-                                  .AddRaw("parameters", parameters)
-                                  .AddRaw("dutInfo", dut)
-                                  .Text())
-      .Text();
+      .Add("testRunStart", JsonObject()
+                               .Add("name", kRunName)
+                               .Add("version", version)
+                               .Add("commandLine", CommandLine(args))
+                               .Add("parameters", std::move(parameters))
+                               .Add("dutInfo", std::move(dut))
+                               .Value())
+      .Value();
 }
 
-std::string ErrorArtifactBody(const RunError& error) {
+JsonValue ErrorBody(const RunError& error) {
   return JsonObject()
       .Add("symptom", error.symptom)
       .Add("message", error.message)
-      .AddRaw("softwareInfoIds", "[\"sieveline\"]")
-      .Text();
+      .Add("softwareInfoIds", JsonArray({JsonString("sieveline")}))
+      .Value();
 }
 
-std::string RunEnd(const char* status, const char* result) {
+JsonValue RunEnd(const char* status, const char* result) {
   return JsonObject()
-      .AddRaw("testRunEnd", JsonObject().Add("status", status).Add("result", result).Text())
-      .Text();
+      .Add("testRunEnd", JsonObject().Add("status", status).Add("result", result).Value())
+      .Value();
+}
+
+// A test step's artifact: `kind` with `body`, in the step `step`.
+JsonValue StepArtifact(std::string_view kind, JsonValue body, const std::string& step) {
+  return JsonObject().Add(kind, std::move(body)).Add("testStepId", step).Value();
 }
 
 // "memory-stuck", "memory-data-line", ...: the verdict as a diagnosis's verdict.
@@ -142,7 +144,7 @@ std::string DiagnosisVerdict(Verdict verdict) {
 }
 
 // The one bit, or else the one byte lane, that all the records' differing bits lie in.
-std::string Subcomponent(const ErrorDiagnosis& diagnosis) {
+std::optional<JsonValue> Subcomponent(const ErrorDiagnosis& diagnosis) {
   int bits = 0, lanes = 0, bit = 0, lane = 0;
   for (int i = 0; i < 64; ++i) {
     if (diagnosis.bits()[i] != 0) ++bits, bit = i;
@@ -155,18 +157,18 @@ std::string Subcomponent(const ErrorDiagnosis& diagnosis) {
         .Add("type", "BUS")
         .Add("name", "bit " + std::to_string(bit))
         .Add("location", "byte lane " + std::to_string(bit / 8))
-        .Text();
+        .Value();
   }
   if (lanes == 1) {
-    return JsonObject().Add("type", "BUS").Add("name", "byte lane " + std::to_string(lane)).Text();
+    return JsonObject().Add("type", "BUS").Add("name", "byte lane " + std::to_string(lane)).Value();
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
 bool OcpRun::Start(const std::string& version, const std::vector<std::string>& args,
-                   const CliOptions& options, const RunReport& report,
+                   const CliOptions& options, const RunRecord& report,
                    const ProcessorTopology& topology) {
   if (!m_stream.Open()) return false;
   m_stream.Write("testRunArtifact", RunStart(version, args, Parameters(options),
@@ -174,99 +176,89 @@ bool OcpRun::Start(const std::string& version, const std::vector<std::string>& a
   m_step = "0";
   m_stream.Write(
       "testStepArtifact",
-      JsonObject()
-          .AddRaw("testStepStart", JsonObject().Add("name", MethodName(options.methodIndex)).Text())
-          .Add("testStepId", m_step)
-          .Text());
+      StepArtifact("testStepStart",
+                   JsonObject().Add("name", MethodName(options.methodIndex)).Value(), m_step));
   return !m_stream.incomplete();
 }
 
-void OcpRun::Error(std::uint32_t number, const ReportedError& reported) {
-  m_stream.Write("testStepArtifact",
-                 JsonObject()
-                     .AddRaw("log", JsonObject()
-                                        .Add("severity", "ERROR")
-                                        .Add("message", ErrorLine(number, reported))
-                                        .Text())
-                     .Add("testStepId", m_step)
-                     .Text());
+void OcpRun::Error(std::uint32_t number, const RecordedError& recorded) {
+  m_stream.Write(
+      "testStepArtifact",
+      StepArtifact(
+          "log",
+          JsonObject().Add("severity", "ERROR").Add("message", ErrorLine(number, recorded)).Value(),
+          m_step));
 }
 
-void OcpRun::Measure(const RunReport& report) {
-  const auto measure = [this](const std::string& name, const std::string& value, const char* unit,
-                              const std::string& validators = "") {
+void OcpRun::Measure(const RunRecord& report) {
+  const auto measure = [this](const std::string& name, JsonValue value, const char* unit,
+                              std::optional<JsonValue> validators = std::nullopt) {
     JsonObject measurement;
-    measurement.Add("name", name).AddRaw("value", value).Add("unit", unit);
-    if (!validators.empty()) measurement.AddRaw("validators", validators);
-    m_stream.Write(
-        "testStepArtifact",
-        JsonObject().AddRaw("measurement", measurement.Text()).Add("testStepId", m_step).Text());
+    measurement.Add("name", name).Add("value", std::move(value)).Add("unit", unit);
+    if (validators) measurement.Add("validators", std::move(*validators));
+    m_stream.Write("testStepArtifact",
+                   StepArtifact("measurement", std::move(measurement).Value(), m_step));
   };
-  const std::string none = "[{\"name\":\"no errors\",\"type\":\"EQUAL\",\"value\":0}]";
-  measure("cycles", std::to_string(report.cycles), "cycles");
-  measure("checked", Format("%.1f", report.checkedPercent), "%");
-  measure("errors", std::to_string(report.errorsFound), "errors", none);
+  const JsonValue none = JsonArray({JsonObject()
+                                        .Add("name", "no errors")
+                                        .Add("type", "EQUAL")
+                                        .Add("value", std::uint64_t{0})
+                                        .Value()});
+  measure("cycles", JsonNumber(static_cast<std::uint64_t>(report.cycles)), "cycles");
+  measure("checked", JsonNumber(Format("%.1f", report.checkedPercent)), "%");
+  measure("errors", JsonNumber(report.errorsFound), "errors", none);
   if (report.hardware.source != "none") {
-    measure("memory errors the system corrected", std::to_string(report.hardware.memoryCorrected),
+    measure("memory errors the system corrected", JsonNumber(report.hardware.memoryCorrected),
             "errors");
     measure("memory errors the system could not correct",
-            std::to_string(report.hardware.memoryUncorrected), "errors", none);
+            JsonNumber(report.hardware.memoryUncorrected), "errors", none);
   }
   if (report.hammer && report.hammer->activationsPer64ms > 0) {
     measure("activations per aggressor per 64 ms",
-            std::to_string(static_cast<std::uint64_t>(report.hammer->activationsPer64ms)),
+            JsonNumber(static_cast<std::uint64_t>(report.hammer->activationsPer64ms)),
             "activations");
   }
 }
 
-void OcpRun::MeasureTemperatures(const RunReport& report) {
+void OcpRun::MeasureTemperatures(const RunRecord& report) {
   const std::vector<SensorHistory>& sensors = report.temperatures.sensors();
   const auto start = std::chrono::system_clock::now() - std::chrono::milliseconds(report.elapsedMs);
   for (std::size_t i = 0; i < sensors.size(); ++i) {
     const SensorHistory& history = sensors[i];
     const std::string id = "temperature-" + std::to_string(i);
-    std::string validators = "[";
+    JsonValue validators = JsonArray();
     for (const auto& [name, limit] :
          {std::pair{"max", history.sensor.limitMax}, std::pair{"crit", history.sensor.limitCrit}}) {
       if (!limit) continue;
-      validators += (validators.size() > 1 ? "," : "") + JsonObject()
-                                                             .Add("name", name)
-                                                             .Add("type", "LESS_THAN")
-                                                             .AddRaw("value", CelsiusText(*limit))
-                                                             .Text();
+      validators.items.push_back(JsonObject()
+                                     .Add("name", name)
+                                     .Add("type", "LESS_THAN")
+                                     .Add("value", JsonNumber(CelsiusText(*limit)))
+                                     .Value());
     }
-    const auto step = [this](const JsonObject& artifact) {
-      m_stream.Write("testStepArtifact", artifact.Text());
+    const auto step = [this](std::string_view kind, const JsonObject& body) {
+      m_stream.Write("testStepArtifact", StepArtifact(kind, body.Value(), m_step));
     };
-    step(JsonObject()
-             .AddRaw("measurementSeriesStart",
-                     JsonObject()
-                         .Add("name", "temperature of " + history.sensor.name)
-                         .Add("unit", "Cel")
-                         .Add("measurementSeriesId", id)
-                         .AddRaw("validators", validators + "]")
-                         .Text())
-             .Add("testStepId", m_step));
+    step("measurementSeriesStart", JsonObject()
+                                       .Add("name", "temperature of " + history.sensor.name)
+                                       .Add("unit", "Cel")
+                                       .Add("measurementSeriesId", id)
+                                       .Add("validators", std::move(validators)));
     std::uint64_t index = 0;
     for (const auto& [second, value] : history.series) {
-      step(JsonObject()
-               .AddRaw("measurementSeriesElement",
-                       JsonObject()
-                           .Add("index", index++)
-                           .AddRaw("value", CelsiusText(value))
-                           .Add("timestamp", UtcTimeText(start + std::chrono::seconds(second)))
-                           .Add("measurementSeriesId", id)
-                           .Text())
-               .Add("testStepId", m_step));
+      step("measurementSeriesElement",
+           JsonObject()
+               .Add("index", index++)
+               .Add("value", JsonNumber(CelsiusText(value)))
+               .Add("timestamp", UtcTimeText(start + std::chrono::seconds(second)))
+               .Add("measurementSeriesId", id));
     }
-    step(JsonObject()
-             .AddRaw("measurementSeriesEnd",
-                     JsonObject().Add("measurementSeriesId", id).Add("totalCount", index).Text())
-             .Add("testStepId", m_step));
+    step("measurementSeriesEnd",
+         JsonObject().Add("measurementSeriesId", id).Add("totalCount", index));
   }
 }
 
-void OcpRun::Diagnose(const RunReport& report) {
+void OcpRun::Diagnose(const RunRecord& report) {
   const Verdict verdict = RunVerdict(report);
   JsonObject diagnosis;
   if (verdict == Verdict::None) {
@@ -291,32 +283,28 @@ void OcpRun::Diagnose(const RunReport& report) {
       }
       if (matches == 1) diagnosis.Add("hardwareInfoId", ModuleId(*named));
     }
-    const std::string subcomponent =
-        verdict == Verdict::Corrected ? "" : Subcomponent(report.diagnosis);
-    if (!subcomponent.empty()) diagnosis.AddRaw("subcomponent", subcomponent);
+    if (verdict != Verdict::Corrected) {
+      if (std::optional<JsonValue> subcomponent = Subcomponent(report.diagnosis)) {
+        diagnosis.Add("subcomponent", std::move(*subcomponent));
+      }
+    }
   }
-  m_stream.Write(
-      "testStepArtifact",
-      JsonObject().AddRaw("diagnosis", diagnosis.Text()).Add("testStepId", m_step).Text());
+  m_stream.Write("testStepArtifact",
+                 StepArtifact("diagnosis", std::move(diagnosis).Value(), m_step));
 }
 
-void OcpRun::Finish(const RunReport& report, const std::vector<RunError>& errors, int exitCode) {
+void OcpRun::Finish(const RunRecord& report, const std::vector<RunError>& errors, int exitCode) {
   const bool complete = exitCode == kExitNoErrors || exitCode == kExitErrorsFound;
   Measure(report);
   MeasureTemperatures(report);
   // A run that did not test, or whose record is not whole, passes nothing.
   if (complete || RunVerdict(report) != Verdict::None) Diagnose(report);
   for (const RunError& error : errors) {
-    m_stream.Write(
-        "testStepArtifact",
-        JsonObject().AddRaw("error", ErrorArtifactBody(error)).Add("testStepId", m_step).Text());
+    m_stream.Write("testStepArtifact", StepArtifact("error", ErrorBody(error), m_step));
   }
   const char* status = complete ? "COMPLETE" : "ERROR";
   m_stream.Write("testStepArtifact",
-                 JsonObject()
-                     .AddRaw("testStepEnd", JsonObject().Add("status", status).Text())
-                     .Add("testStepId", m_step)
-                     .Text());
+                 StepArtifact("testStepEnd", JsonObject().Add("status", status).Value(), m_step));
   const bool failed = exitCode == kExitErrorsFound || report.errorsFound != 0;
   m_stream.Write("testRunArtifact", RunEnd(status, failed     ? "FAIL"
                                                    : complete ? "PASS"
@@ -324,14 +312,9 @@ void OcpRun::Finish(const RunReport& report, const std::vector<RunError>& errors
 }
 
 void OcpRun::Abandon(const RunError& error) {
-  m_stream.Write(
-      "testStepArtifact",
-      JsonObject().AddRaw("error", ErrorArtifactBody(error)).Add("testStepId", m_step).Text());
+  m_stream.Write("testStepArtifact", StepArtifact("error", ErrorBody(error), m_step));
   m_stream.Write("testStepArtifact",
-                 JsonObject()
-                     .AddRaw("testStepEnd", JsonObject().Add("status", "ERROR").Text())
-                     .Add("testStepId", m_step)
-                     .Text());
+                 StepArtifact("testStepEnd", JsonObject().Add("status", "ERROR").Value(), m_step));
   m_stream.Write("testRunArtifact", RunEnd("ERROR", "NOT_APPLICABLE"));
 }
 
@@ -342,8 +325,8 @@ void WriteRefusedRun(const std::string& version, const std::vector<std::string>&
   OcpStream stream(path);
   if (!stream.Open()) return;
   stream.Write("testRunArtifact",
-               RunStart(version, args, "{}", DutInfo(version, nullptr, nullptr)));
-  stream.Write("testRunArtifact", JsonObject().AddRaw("error", ErrorArtifactBody(error)).Text());
+               RunStart(version, args, JsonObject().Value(), DutInfo(version, nullptr, nullptr)));
+  stream.Write("testRunArtifact", JsonObject().Add("error", ErrorBody(error)).Value());
   stream.Write("testRunArtifact", RunEnd("ERROR", "NOT_APPLICABLE"));
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/run_report.h"
 #include "ocp/ocp_stream.h"
+#include "record/run_record.h"
 #include "topology/processor_topology.h"
 
 namespace ocp {
@@ -35,12 +35,12 @@ class OcpRun {
   // The schema version, the run's start and its step. False when the stream cannot be
   // created (the message is printed).
   bool Start(const std::string& version, const std::vector<std::string>& args,
-             const CliOptions& options, const RunReport& report, const ProcessorTopology& topology);
+             const CliOptions& options, const RunRecord& report, const ProcessorTopology& topology);
   // A record as it is drained, with its line as the console shows it.
-  void Error(std::uint32_t number, const ReportedError& reported);
+  void Error(std::uint32_t number, const RecordedError& recorded);
   // The measurements, diagnoses and `errors`, the step's end and the run's end, whose
   // status and result follow from `exitCode`.
-  void Finish(const RunReport& report, const std::vector<RunError>& errors, int exitCode);
+  void Finish(const RunRecord& report, const std::vector<RunError>& errors, int exitCode);
   // The end of a run that could not start for `error`: the error, and the step's and the
   // run's end with status ERROR.
   void Abandon(const RunError& error);
@@ -48,10 +48,10 @@ class OcpRun {
   bool incomplete() const { return m_stream.incomplete(); }
 
  private:
-  void Measure(const RunReport& report);
+  void Measure(const RunRecord& report);
   // Each sensor's readings as a series, its limits as validators.
-  void MeasureTemperatures(const RunReport& report);
-  void Diagnose(const RunReport& report);
+  void MeasureTemperatures(const RunRecord& report);
+  void Diagnose(const RunRecord& report);
 
   OcpStream m_stream;
   std::string m_step;  // the step's id once it started

@@ -24,17 +24,19 @@ bool OcpStream::Open() {
       return false;
     }
   }
-  WriteLine(JsonObject()
-                .AddRaw("schemaVersion", "{\"major\":2,\"minor\":0}")
-                .Add("sequenceNumber", m_sequence)
-                .Add("timestamp", UtcTimeText(std::chrono::system_clock::now()))
-                .Text());
+  WriteLine(
+      JsonObject()
+          .Add("schemaVersion",
+               JsonObject().Add("major", std::uint64_t{2}).Add("minor", std::uint64_t{0}).Value())
+          .Add("sequenceNumber", m_sequence)
+          .Add("timestamp", UtcTimeText(std::chrono::system_clock::now()))
+          .Text());
   return !m_incomplete;
 }
 
-void OcpStream::Write(std::string_view kind, std::string_view artifact) {
+void OcpStream::Write(std::string_view kind, JsonValue artifact) {
   WriteLine(JsonObject()
-                .AddRaw(kind, artifact)
+                .Add(kind, std::move(artifact))
                 .Add("sequenceNumber", m_sequence)
                 .Add("timestamp", UtcTimeText(std::chrono::system_clock::now()))
                 .Text());

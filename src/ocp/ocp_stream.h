@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/json_value.h"
 #include "platform/stream_file.h"
 
 namespace ocp {
@@ -28,7 +29,7 @@ class OcpStream {
   // Writes one artifact: `kind` is "testRunArtifact" or "testStepArtifact", `artifact`
   // its JSON object. A line that cannot be written is reported once on standard error,
   // and the stream counts as incomplete.
-  void Write(std::string_view kind, std::string_view artifact);
+  void Write(std::string_view kind, JsonValue artifact);
 
   bool incomplete() const { return m_incomplete; }
   const std::string& path() const { return m_path; }

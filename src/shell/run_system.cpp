@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "diag/physical_memory.h"
+#include "modules/read_modules.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
 
@@ -28,4 +29,16 @@ platform::LocalTime CRunSystem::LocalTime() {
 
 std::uint32_t CRunSystem::AvailableMemoryMb() {
   return GetPhysicalMemoryMb();
+}
+
+std::unique_ptr<reports::IHardwareErrorWatch> CRunSystem::WatchHardwareErrors(std::string& note) {
+  return reports::WatchHardwareErrors(note);
+}
+
+std::unique_ptr<reports::IDimmTemperatures> CRunSystem::OpenDimmTemperatures(std::string& note) {
+  return reports::OpenDimmTemperatures(note);
+}
+
+modules::ModuleInventory CRunSystem::MemoryModules() {
+  return modules::ReadMemoryModules();
 }

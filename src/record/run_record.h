@@ -1,14 +1,15 @@
 #pragma once
-// What the console companion reports of a run: its summary and its JSON object, which
-// also describes a run still going.
+// The record of one test run, as both front ends keep it: its settings, its figures, the
+// first records of its errors with their moments and temperatures, their diagnosis, what
+// each processor and worker did, the modules' temperatures, what the system reported and
+// the row hammer method's figures. RunRecorder fills it; its JSON, its page and the
+// companion's printed summary are made from it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/temperature_record.h"
 #include "diagnosis/bound_diagnosis.h"
 #include "diagnosis/error_diagnosis.h"
 #include "diagnosis/error_timeline.h"
@@ -18,11 +19,38 @@
 #include "modules/module_blame.h"
 #include "platform/local_time.h"
 #include "record/run_clock.h"
+#include "record/temperature_record.h"
 #include "reports/hardware_tally.h"
 
-// A record as the report lists it: where it is, when it was drained, and the modules'
+// The words of the methods and priorities by index, as the record and the companion's
+// options name them.
+inline constexpr const char* kMethodNames[] = {"random", "shuffling", "sweeping", "hammer"};
+inline constexpr const char* kPriorityNames[] = {"normal", "above", "high"};
+
+// The word of a method or priority by index; an index beyond them is none.
+const char* MethodName(std::uint32_t methodIndex);
+const char* PriorityName(std::uint32_t priorityIndex);
+
+// What the run was asked to do, as the front end that runs it words it.
+struct RunSettings {
+  std::string program;  // "sieveline-cli", "Sieveline": the front end that ran it
+  std::string version;  // of the program
+  std::uint32_t memoryMb = 0;
+  std::uint32_t methodIndex = 0;  // kMemTestRandom .. kMemTestHammer
+  std::string method;             // "random", "shuffling", "sweeping", "hammer"
+  std::uint32_t threads = 0;
+  std::string priority;  // "normal", "above", "high"
+  bool highMemory = false;
+  std::uint32_t delayMs = 0;
+  std::uint32_t errorsLimit = 0;       // 0 is none
+  std::uint64_t timeLimitSeconds = 0;  // 0 is none
+  std::uint64_t cyclesLimit = 0;       // 0 is none
+  std::string logPath;                 // empty without a log
+};
+
+// A record as the run keeps it: where it is, when it was drained, and the modules'
 // temperatures then.
-struct ReportedError {
+struct RecordedError {
   LocatedError located;
   RunMoment moment;
   std::vector<SensorReading> temperatures;
@@ -36,7 +64,10 @@ struct ProcessorFigures {
   std::uint64_t errors = 0;
 };
 
-struct RunReport {
+inline constexpr std::size_t kMaxRecords = 1000;
+
+struct RunRecord {
+  RunSettings settings;
   std::uint32_t availableMb = 0;
   platform::LocalTime start{};
   bool finished = false;
@@ -54,7 +85,7 @@ struct RunReport {
   std::uint64_t lostRecords = 0;
   std::uint64_t elapsedMs = 0;  // of the run, when its figures were read
   // The first kMaxRecords records, in the order found.
-  std::vector<ReportedError> records;
+  std::vector<RecordedError> records;
   // Of every record found.
   ErrorDiagnosis diagnosis;
   BoundDiagnosis bound;
@@ -77,37 +108,20 @@ struct RunReport {
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the
 // system reported memory errors.
-Verdict RunVerdict(const RunReport& report);
-
-inline constexpr std::size_t kMaxRecords = 1000;
+Verdict RunVerdict(const RunRecord& record);
 
 // The verdict's advice; when the errors began with a module above its max, followed by
 // a sentence that says so; when they all lie in one module and are not a core's, by the
 // module to replace.
-std::string RunAdvice(const RunReport& report);
+std::string RunAdvice(const RunRecord& record);
 
-// The summary printed at the end, as the panel's closing balloon words it, and the line of
-// the errors the system reported (or why it could not tell). When errors were found,
-// followed by the diagnosis: verdict, advice, whether the errors follow a processor or
-// stay with the memory (and what to do then), failing bits and byte lanes, and the kernel
-// parameters that exclude the failing pages when they are known and the errors are not a
-// core's; with the verdict corrected, the DIMMs the system named. Last, the line of the
-// modules' temperature ranges (or why there are none), and the modules themselves.
-std::string SummaryText(const RunReport& report);
+// "System reports (edac): 3 corrected and 0 uncorrected memory errors, 0 other hardware
+// errors", or "System reports: none can be read (why)": without a line's end.
+std::string SystemReportsText(const std::string& source, const std::string& note,
+                              std::uint64_t corrected, std::uint64_t uncorrected,
+                              std::uint64_t other);
 
-// The line printed as error number `number` is drained: where it is, its bits, the two
-// words read, the suspect buffer, the physical addresses known and when it was drained.
-std::string ErrorLine(std::uint32_t number, const ReportedError& record);
-
-// The row hammer method's lines: its mapping (or why it hammers blind) and its rates.
-std::string HammerSummary(const hammer::HammerFigures& figures);
-
-// The note that no large pages could be had, when they were asked for and the memory of
-// every worker testing is on normal pages; else empty.
-std::string LargePagesNote(const RunReport& report);
-
-// One JSON object of the program's version, the run's parameters and its result, or its
-// figures so far, written at `updated`; a run still going has an empty finish time and
-// stop reason.
-std::string ReportJson(const std::string& version, const CliOptions& options,
-                       const RunReport& report, const platform::LocalTime& updated);
+// Takes error number `number` of the run, drained with `recorded`'s moment and
+// temperatures: counted once into the diagnosis, the processor's errors and the timeline,
+// and listed while fewer than kMaxRecords are.
+void AddError(RunRecord& record, std::uint32_t number, RecordedError recorded);
