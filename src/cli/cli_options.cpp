@@ -185,6 +185,10 @@ std::string TakeReport(const std::string& value, const CliLimits&, CliOptions& o
   return TakePath(value, options.reportPath);
 }
 
+std::string TakeOcp(const std::string& value, const CliLimits&, CliOptions& options) {
+  return TakePath(value, options.ocpPath);
+}
+
 using ValueParser = std::string (*)(const std::string& value, const CliLimits& limits,
                                     CliOptions& options);
 
@@ -208,6 +212,7 @@ constexpr ValuedOption kValuedOptions[] = {
     {"--json", TakeJson},
     {"--html", TakeHtml},
     {"--report", TakeReport},
+    {"--ocp", TakeOcp},
 };
 
 // Whether `a` and `b` name one file: the same file when both exist (through links too),
@@ -229,7 +234,8 @@ std::string SharedOutputFault(const CliOptions& options) {
       {"--log", options.logPath},
       {"--json", options.jsonPath == "-" ? "" : options.jsonPath},
       {"--html", options.htmlPath},
-      {"--report", options.reportPath}};
+      {"--report", options.reportPath},
+      {"--ocp", options.ocpPath == "-" ? "" : options.ocpPath}};
   for (std::size_t i = 0; i < std::size(files); ++i) {
     for (std::size_t j = i + 1; j < std::size(files); ++j) {
       if (files[i].second.empty() || files[j].second.empty()) continue;
@@ -241,6 +247,12 @@ std::string SharedOutputFault(const CliOptions& options) {
   }
   if (!options.reportPath.empty() && options.htmlPath.empty()) {
     return "--report: the page needs --html FILE";
+  }
+  if (!options.reportPath.empty() && !options.ocpPath.empty()) {
+    return "--ocp: --report runs no test to write the stream of";
+  }
+  if (options.jsonPath == "-" && options.ocpPath == "-") {
+    return "--json and --ocp cannot both write to standard output";
   }
   return {};
 }
@@ -328,6 +340,9 @@ bool CheckOutputFiles(const CliOptions& options, std::string& error) {
   if (error.empty() && !options.htmlPath.empty()) {
     error = ExistingFileFault("--html", options.htmlPath);
   }
+  if (error.empty() && !options.ocpPath.empty() && options.ocpPath != "-") {
+    error = ExistingFileFault("--ocp", options.ocpPath);
+  }
   return error.empty();
 }
 
@@ -362,6 +377,8 @@ std::string CliUsage() {
          "  --html FILE            write the report page (HTML) to FILE, kept current\n"
          "  --report RUN.json      with --html: make the page of a saved JSON (a regular\n"
          "                         file of at most 64 MB), run nothing\n"
+         "  --ocp FILE             write the run as OCP test output (JSON lines) to FILE;\n"
+         "                         - is standard output\n"
          "  --quiet                no status line, no error or hardware lines\n"
          "  --allow-corrected      pass despite memory errors the system corrected\n"
          "  --help                 this text\n"

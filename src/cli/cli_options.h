@@ -25,6 +25,7 @@ struct CliOptions {
   std::string jsonPath;                // empty is none; "-" is standard output
   std::string htmlPath;                // the report page; empty is none
   std::string reportPath;              // a saved JSON to make the page of, instead of a run
+  std::string ocpPath;                 // the OCP test output; empty is none; "-" is standard output
   bool quiet = false;
   bool allowCorrected = false;  // memory errors the system corrected alone do not fail the run
   // The hammer method's throttled passes, per 64 ms.
@@ -44,16 +45,16 @@ struct CliLimits {
 // Parses `args` (without the program's name) into `options`. False, with a message that
 // names the option at fault in `error`, on an unknown option, a missing value, a value
 // out of range, --threads above 1 or --hammer-rate with other than the hammer method
-// (which hammers from one thread), --log, --json, --html and --report naming one file
-// (through links too), which would keep only the last written, or --report without
-// --html. --help and
+// (which hammers from one thread), --log, --json, --html, --report and --ocp naming one
+// file (through links too), which would keep only the last written, --json and --ocp both
+// on standard output, --report without --html, or with --ocp. --help and
 // --version are taken as they come; nothing else is checked once one of them is given.
 bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limits,
                      CliOptions& options, std::string& error);
 
-// False, with a message that names the option in `error`, when the log, the JSON file or
-// the page already exists and is not a regular file that can be written: a device or a system
-// file would take the run's result without keeping it, and the JSON's replacement would
+// False, with a message that names the option in `error`, when the log, the JSON file,
+// the page or the OCP stream already exists and is not a regular file that can be written: a device
+// or a system file would take the run's result without keeping it, and the JSON's replacement would
 // put a plain file in its place.
 bool CheckOutputFiles(const CliOptions& options, std::string& error);
 

@@ -7,6 +7,7 @@
 #include "cli/cli_options.h"
 #include "diag/physical_memory.h"
 #include "diag/shown_text.h"
+#include "ocp/ocp_run.h"
 #include "page/report_page.h"
 #include "platform/console.h"
 #include "platform/durable_file.h"
@@ -49,16 +50,25 @@ int WritePageOfSavedRun(const CliOptions& options) {
   return kExitNoErrors;
 }
 
+// With --ocp, the stream of a run refused for `error` before it started; none when the
+// fault is --ocp's own, whose file may then be another's.
+void RefuseInOcp(const std::vector<std::string>& args, const char* symptom,
+                 const std::string& error) {
+  if (error.find("--ocp") != std::string::npos) return;
+  ocp::WriteRefusedRun(SIEVELINE_VERSION, args, {symptom, error});
+}
+
 }  // namespace
 
 int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware,
-                 const DimmSensorsFactory& openSensors) {
+                 const DimmSensorsFactory& openSensors, const ModulesReader& readModules) {
   const CliLimits limits{GetPhysicalMemoryMb(), platform::LogicalProcessorCount(),
                          platform::ReadProcessorTopology()};
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(args, limits, options, error)) {
     std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
+    RefuseInOcp(args, "invalid-arguments", error);
     return kExitInvalidArguments;
   }
   if (options.help) {
@@ -71,8 +81,10 @@ int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactor
   }
   if (!CheckOutputFiles(options, error)) {
     std::fprintf(stderr, "sieveline-cli: %s\n", error.c_str());
+    RefuseInOcp(args, "output-file", error);
     return kExitFailure;
   }
   if (!options.reportPath.empty()) return WritePageOfSavedRun(options);
-  return RunInConsole(options, limits, SIEVELINE_VERSION, watchHardware, openSensors);
+  return RunInConsole(args, options, limits, SIEVELINE_VERSION, watchHardware, openSensors,
+                      readModules);
 }

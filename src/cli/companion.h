@@ -11,6 +11,6 @@
 
 // `args` are the command line without the program's name; `watchHardware` starts the
 // watch of the hardware errors the system reports, `openSensors` opens the modules'
-// temperature sensors. Returns the exit code.
+// temperature sensors, `readModules` lists the memory modules. Returns the exit code.
 int RunCompanion(const std::vector<std::string>& args, const HardwareWatchFactory& watchHardware,
-                 const DimmSensorsFactory& openSensors);
+                 const DimmSensorsFactory& openSensors, const ModulesReader& readModules);

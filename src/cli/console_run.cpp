@@ -11,6 +11,7 @@
 #include "cli/summary_text.h"
 #include "diag/text.h"
 #include "hammer/hammer_figures.h"
+#include "ocp/ocp_run.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
 #include "platform/paths.h"
@@ -42,6 +43,11 @@ constexpr char kHammerWarning[] =
 
 bool JsonToStdout(const CliOptions& options) {
   return options.jsonPath == "-";
+}
+
+// Whether a record goes to standard output, and the result text to standard error.
+bool StdoutTaken(const CliOptions& options) {
+  return JsonToStdout(options) || options.ocpPath == "-";
 }
 
 // Creates the log anew, empty. False, with the message printed, when it cannot be
@@ -95,25 +101,42 @@ class ConsoleRun {
 
   // The system's hardware error reports are counted from here on.
   ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
-             const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors)
+             const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors,
+             const ModulesReader& readModules)
       : m_options(options),
+        m_version(version),
         m_run(CreateCompanionMemTest, platform::ReadLocalTime),
         m_status(platform::StandardErrorIsTerminal()),
-        m_recorder(Settings(options, version), availableMb, platform::ReadLocalTime, watchHardware,
-                   openSensors) {
+        m_recorder(Settings(options, version), availableMb, readModules(), platform::ReadLocalTime,
+                   watchHardware, openSensors) {
     if (!options.jsonPath.empty() && !JsonToStdout(options)) {
       m_recorder.KeepJson(options.jsonPath, "--json");
     }
     if (!options.htmlPath.empty()) m_recorder.KeepPage(options.htmlPath, "--html");
+    if (!options.ocpPath.empty()) m_ocp.emplace(options.ocpPath);
+    if (!options.quiet || m_ocp) {
+      m_listener.error = [this](std::uint32_t number, const RecordedError& recorded) {
+        if (m_ocp && number <= kMaxRecords) m_ocp->Error(number, recorded);
+        if (!m_options.quiet) m_lines.push_back(ErrorLine(number, recorded));
+      };
+    }
     if (!options.quiet) {
       m_listener.limitCrossed = [this](const std::string& line) { m_lines.push_back(line); };
-      m_listener.error = [this](std::uint32_t number, const RecordedError& recorded) {
-        m_lines.push_back(ErrorLine(number, recorded));
-      };
       m_listener.hardwareReport = [this](const reports::HardwareErrorReport& report) {
         m_lines.push_back(HardwareLine(report));
       };
     }
+  }
+
+  // With --ocp, the stream's start. False when it cannot be created (the message is
+  // printed).
+  bool StartOcp(const std::vector<std::string>& args, const ProcessorTopology& topology) {
+    return !m_ocp || m_ocp->Start(m_version, args, m_options, m_recorder.record(), topology);
+  }
+  // Ends the stream of a run that could not start with `error`. Returns the exit code.
+  int Abandon(const ocp::RunError& error) {
+    if (m_ocp) m_ocp->Abandon(error);
+    return kExitFailure;
   }
 
   // The files' first content, before anything starts. False, with the message printed,
@@ -128,11 +151,17 @@ class ConsoleRun {
   // failed since the last check) before they go; then frees them, logs the finish and
   // completes the record with the run's figures and what the system reported late.
   void Finish(std::uint16_t reason);
-  // Prints the summary (to standard error when the JSON goes to standard output) and the
-  // large pages note, and writes the JSON. Returns the exit code.
+  // Prints the summary (to standard error when the JSON or the OCP stream goes to standard
+  // output) and the large pages note, and writes the JSON, the page and the OCP stream's
+  // end. Returns the exit code.
   int ReportResult(std::uint16_t reason);
 
  private:
+  // ReportResult up to the OCP stream: the summary, the note, the JSON and the page.
+  // Returns the exit code as they decide it.
+  int WriteResult(std::uint16_t reason);
+  // What kept the run from testing or its records from being whole.
+  std::vector<ocp::RunError> RunErrors(std::uint16_t reason, int exitCode) const;
   // Reports on standard error, once, that the log misses an entry; the run goes on.
   void ReportLogFailure();
   // Drains the records and takes the system's reports; the log holds the records, then
@@ -146,10 +175,12 @@ class ConsoleRun {
   void AnnounceMapping();
 
   const CliOptions& m_options;
+  const std::string m_version;
   RunSession m_run;
   StatusLine m_status;
   RunRecorder m_recorder;
-  DrainListener m_listener;  // empty with --quiet
+  std::optional<ocp::OcpRun> m_ocp;  // with --ocp FILE
+  DrainListener m_listener;          // empty with --quiet and no --ocp
   bool m_logFailureReported = false;
   bool m_mappingAnnounced = false;
   // The lines of the records drained and not yet announced.
@@ -241,8 +272,31 @@ void ConsoleRun::Finish(std::uint16_t reason) {
 }
 
 int ConsoleRun::ReportResult(std::uint16_t reason) {
+  const int exitCode = WriteResult(reason);
+  if (!m_ocp) return exitCode;
+  m_ocp->Finish(m_recorder.record(), RunErrors(reason, exitCode), exitCode);
+  return m_ocp->incomplete() ? kExitFailure : exitCode;
+}
+
+std::vector<ocp::RunError> ConsoleRun::RunErrors(std::uint16_t reason, int exitCode) const {
+  std::vector<ocp::RunError> errors;
+  if (reason == STOP_NO_TEST_MEMORY) {
+    errors.push_back({"no-test-memory", "no worker could get its test memory"});
+  }
+  if (m_run.logIncomplete()) {
+    errors.push_back({"incomplete-record", "cannot write " + Quoted(m_options.logPath) +
+                                               ": the log misses part of the run"});
+  } else if (exitCode == kExitFailure) {
+    errors.push_back({"incomplete-record",
+                      "the JSON file or the page misses part of the run: it could not be "
+                      "written (see standard error)"});
+  }
+  return errors;
+}
+
+int ConsoleRun::WriteResult(std::uint16_t reason) {
   const RunRecord& record = m_recorder.record();
-  std::fputs(SummaryText(record).c_str(), JsonToStdout(m_options) ? stderr : stdout);
+  std::fputs(SummaryText(record).c_str(), StdoutTaken(m_options) ? stderr : stdout);
   std::fputs(LargePagesNote(record).c_str(), stderr);
   // The last write is the whole result, and decides the exit code as only it can.
   std::string json;
@@ -264,13 +318,19 @@ int ConsoleRun::ReportResult(std::uint16_t reason) {
 
 }  // namespace
 
-int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
-                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors) {
-  if (!CreateLogFile(options)) return kExitFailure;
+int RunInConsole(const std::vector<std::string>& args, const CliOptions& options,
+                 const CliLimits& limits, const std::string& version,
+                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors,
+                 const ModulesReader& readModules) {
+  const bool logCreated = CreateLogFile(options);
   const std::uint32_t availableMb = limits.availableMb;
-  ConsoleRun run(options, availableMb, version, watchHardware, openSensors);
+  ConsoleRun run(options, availableMb, version, watchHardware, openSensors, readModules);
+  if (!run.StartOcp(args, limits.topology)) return kExitFailure;
+  if (!logCreated) return run.Abandon({"output-file", "cannot create " + Quoted(options.logPath)});
   const auto started = run.started();
-  if (!run.WriteFirstJson(started)) return kExitFailure;
+  if (!run.WriteFirstJson(started)) {
+    return run.Abandon({"output-file", "cannot write the JSON file or the page"});
+  }
 
   platform::InstallConsoleStopHandler();
   if (options.methodIndex == kMemTestHammer) {

@@ -4,9 +4,12 @@
 //
 // Threadsafety: the main thread only.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
+#include "modules/memory_modules.h"
 #include "record/run_recorder.h"
 
 // The process exit codes.
@@ -16,10 +19,16 @@ inline constexpr int kExitInvalidArguments = 2;
 inline constexpr int kExitNoTestMemory = 3;
 inline constexpr int kExitFailure = 4;
 
+// Reads the machine's memory modules: modules::ReadMemoryModules, or a test's table.
+using ModulesReader = std::function<modules::ModuleInventory()>;
+
 // Runs the test that `options` ask for until a limit or the console's stop request ends
-// it, watching what the system reports and the modules' temperatures meanwhile; logs it,
-// prints its summary and writes its JSON. `limits` are those the options were checked
-// against: the available memory then, and the processors the workers are placed on.
+// it, watching what the system reports and the modules' temperatures meanwhile, with the
+// modules `readModules` lists at the start; logs it, prints its summary and writes its
+// JSON. `limits` are those the options were checked against: the available memory then,
+// and the processors the workers are placed on; `args` the command line they came from.
 // Returns the exit code.
-int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::string& version,
-                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors);
+int RunInConsole(const std::vector<std::string>& args, const CliOptions& options,
+                 const CliLimits& limits, const std::string& version,
+                 const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors,
+                 const ModulesReader& readModules);

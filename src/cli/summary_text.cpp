@@ -2,6 +2,7 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
+#include "modules/module_report.h"
 #include "record/record_json.h"
 #include "record/record_text.h"
 #include "resources/string_ids.h"
@@ -97,6 +98,15 @@ std::string PlaceText(std::uint32_t number, const LocatedError& located) {
   return line;
 }
 
+// "Module: DIMM_A2 (Samsung, M378A1K43CB2-CTD, 12345678)": the module all the errors lie
+// in, or why none can be named.
+std::string ModuleText(const RunRecord& record) {
+  if (const std::optional<std::size_t> module = record.moduleBlame.module()) {
+    return "Module: " + modules::ModuleName(record.modules.modules[*module]) + "\n";
+  }
+  return "Module: none named (" + record.moduleBlame.Reason(record.modules) + ")\n";
+}
+
 // The result, the system's reports and, when there were errors, the diagnosis.
 std::string ResultText(const RunRecord& record) {
   const reports::HardwareTally& hardware = record.hardware;
@@ -128,6 +138,7 @@ std::string ResultText(const RunRecord& record) {
           " (failing words: " + std::to_string(diagnosis.words()) + ")\n";
   if (!core) text += RunAdvice(record) + "\n";
   text += BoundText(record.bound);
+  if (!core) text += ModuleText(record);
   text += "Failing bits: " + CountsText("bit", diagnosis.bits()) + "\n";
   text += "Byte lanes: " + CountsText("lane", diagnosis.byteLanes()) + "\n";
   const std::string memmap = diagnosis.MemmapParameters();
@@ -138,7 +149,8 @@ std::string ResultText(const RunRecord& record) {
 }  // namespace
 
 std::string SummaryText(const RunRecord& record) {
-  return ResultText(record) + TemperatureSummary(record.temperatures);
+  return ResultText(record) + TemperatureSummary(record.temperatures) +
+         modules::ModulesSummary(record.modules, record.hardware);
 }
 
 std::string ErrorLine(std::uint32_t number, const RecordedError& recorded) {

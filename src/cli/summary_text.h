@@ -18,7 +18,7 @@
 // stay with the memory (and what to do then), failing bits and byte lanes, and the kernel
 // parameters that exclude the failing pages when they are known and the errors are not a
 // core's; with the verdict corrected, the DIMMs the system named. Last, the line of the
-// modules' temperature ranges (or why there are none).
+// modules' temperature ranges (or why there are none), and the modules themselves.
 std::string SummaryText(const RunRecord& record);
 
 // The line printed as error number `number` is drained: where it is, its bits, the two

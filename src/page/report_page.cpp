@@ -466,6 +466,51 @@ std::string SystemSection(const JsonValue& json) {
          ".</p></section>";
 }
 
+// The memory modules the firmware lists, the first kMaxRows of them, with the errors the
+// system counted on those it named; and where the errors lie, when there are any.
+std::string ModulesSection(const JsonValue& json) {
+  const JsonValue& modules = json["modules"];
+  if (modules.IsNull()) return "";  // a JSON of a version that did not list them
+  std::string html = "<section><h2>Memory modules</h2>";
+  const JsonValue& diagnosis = json["diagnosis"];
+  if (!diagnosis["module"].Text().empty()) {
+    html += "<p id=\"module\">The errors lie in the module in " + Html(diagnosis["module"].Text()) +
+            ".</p>";
+  } else if (!diagnosis["moduleReason"].Text().empty()) {
+    html += "<p id=\"module\">No module can be named: " + Html(diagnosis["moduleReason"].Text()) +
+            ".</p>";
+  }
+  if (json["moduleSource"].Text() == "none") {
+    return html + "<p>None can be read: " + Html(json["moduleNote"].Text()) + ".</p></section>";
+  }
+  html +=
+      "<table id=\"modules\"><tr><th>Slot</th><th>Bank</th><th>Size</th><th>Type</th>"
+      "<th>Speed</th><th>Maker</th><th>Part number</th><th>Serial number</th>"
+      "<th>System's counts</th></tr>";
+  for (std::size_t i = 0; i < modules.items.size() && i < kMaxRows; ++i) {
+    const JsonValue& module = modules.items[i];
+    const std::string counts = module["systemCorrected"].IsNull()
+                                   ? ""
+                                   : CountText(Count(module["systemCorrected"])) + " corrected, " +
+                                         CountText(Count(module["systemUncorrected"])) +
+                                         " uncorrected";
+    html += "<tr><td>" + Html(module["slot"].Text()) + "</td><td>" + Html(module["bank"].Text()) +
+            "</td><td>" + Html(module["sizeMb"].Text()) + " MB</td><td>" +
+            Html(module["type"].Text()) + "</td><td>" + Html(module["speedMts"].Text()) +
+            " MT/s</td><td>" + Html(module["manufacturer"].Text()) + "</td><td>" +
+            Html(module["partNumber"].Text()) + "</td><td>" + Html(module["serialNumber"].Text()) +
+            "</td><td>" + counts + "</td></tr>";
+  }
+  html += "</table>";
+  if (modules.items.size() > kMaxRows) {
+    html += "<p class=\"note\">" + More(modules.items.size() - kMaxRows, "modules") + "</p>";
+  }
+  if (!json["moduleNote"].Text().empty()) {
+    html += "<p class=\"note\">Damaged table: " + Html(json["moduleNote"].Text()) + ".</p>";
+  }
+  return html + "</section>";
+}
+
 std::string ExclusionSection(const JsonValue& json) {
   const JsonValue& diagnosis = json["diagnosis"];
   if (Count(json["errorsFound"]) == 0) return "";
@@ -623,7 +668,7 @@ std::string ReportPage(const JsonValue& json) {
     html += "<section><h2>Errors over time</h2><h3>Cumulative</h3>" + CumulativePlot(run) +
             PerIntervalPlot(run) + "</section>";
   }
-  html += WhereSection(run) + TemperatureSection(run) + SystemSection(json) +
+  html += WhereSection(run) + TemperatureSection(run) + SystemSection(json) + ModulesSection(json) +
           ExclusionSection(json) + RecordsSection(run) + "</body></html>\n";
   return html;
 }

@@ -4,7 +4,8 @@
 // or of one cut short. It shows the verdict and advice first; the settings and figures;
 // the errors over time (cumulative, and per 10 minutes) and per worker, processor, buffer
 // and DIMM where the JSON tells them; the modules' temperatures over time with the errors
-// marked on them; what the system itself reported; and the exclusion lines to copy. Long
+// marked on them; what the system itself reported; the memory modules and the one the
+// errors lie in; and the exclusion lines to copy. Long
 // runs and many errors are drawn aggregated, never one mark per error beyond kMaxMarks,
 // so the page stays small (well under 2 MB) and readable; however long and many the
 // JSON's texts and lists, what it shows of them is capped, with "... and N more" where

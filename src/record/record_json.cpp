@@ -4,6 +4,8 @@
 
 #include "diag/format.h"
 #include "json/json_object.h"
+#include "modules/module_blame.h"
+#include "modules/module_report.h"
 
 namespace {
 
@@ -54,6 +56,11 @@ JsonValue DiagnosisJson(const RunRecord& record) {
         .Add("highestPhysical", HexAddress(*diagnosis.highestPhysical()))
         .Add("memmap", diagnosis.MemmapParameters())
         .Add("badram", diagnosis.BadRamList());
+  }
+  if (diagnosis.words() != 0) {
+    const std::optional<std::size_t> module = record.moduleBlame.module();
+    object.Add("module", module ? record.modules.modules[*module].locator : "")
+        .Add("moduleReason", record.moduleBlame.Reason(record.modules));
   }
   const BoundDiagnosis& bound = record.bound;
   object.Add("boundTo", BoundName(bound.bound()));
@@ -218,7 +225,8 @@ JsonValue TemperaturesJson(const TemperatureRecord& temperatures) {
   return list;
 }
 
-JsonValue RecordsJson(const std::vector<RecordedError>& records) {
+JsonValue RecordsJson(const std::vector<RecordedError>& records,
+                      const modules::ModuleInventory& modules) {
   JsonValue list = JsonArray();
   for (const RecordedError& recorded : records) {
     const LocatedError& located = recorded.located;
@@ -246,6 +254,9 @@ JsonValue RecordsJson(const std::vector<RecordedError>& records) {
     if (error.located) AddProcessor(object, error.processor);
     if (error.writtenLocated) {
       object.Add("writtenOnCpu", error.writtenOn.cpu).Add("writtenOnCore", error.writtenOn.core);
+    }
+    if (const auto module = modules::ModuleOfRecord(modules, located)) {
+      object.Add("module", modules.modules[*module].locator);
     }
     object.Add("time", recorded.moment.time)
         .Add("elapsedMs", recorded.moment.elapsedMs)
@@ -318,7 +329,7 @@ JsonValue RecordJson(const RunRecord& record, const platform::LocalTime& updated
       .Add("elapsedMs", record.elapsedMs)
       .Add("errorsByMinute", CountsJson(record.timeline.byMinute()))
       .Add("errorsByWorker", CountsJson(record.timeline.byWorker()))
-      .Add("errors", RecordsJson(record.records))
+      .Add("errors", RecordsJson(record.records, record.modules))
       .Add("diagnosis", DiagnosisJson(record))
       .Add("hardwareErrors", HardwareJson(record.hardware))
       .Add("processors", ProcessorsJson(record.processors))
@@ -326,6 +337,9 @@ JsonValue RecordJson(const RunRecord& record, const platform::LocalTime& updated
   if (record.hammer) object.Add("hammer", HammerJson(*record.hammer));
   object.Add("temperatureSource", record.temperatures.source())
       .Add("temperatureNote", record.temperatures.note())
-      .Add("temperatures", TemperaturesJson(record.temperatures));
+      .Add("temperatures", TemperaturesJson(record.temperatures))
+      .Add("moduleSource", record.modules.source)
+      .Add("moduleNote", record.modules.note)
+      .Add("modules", modules::ModulesJson(record.modules, record.hardware));
   return std::move(object).Value();
 }

@@ -26,6 +26,11 @@ std::string RunAdvice(const RunRecord& record) {
     advice += " The errors began with " + record.heatAtFirstError +
               ": cool the modules and test again before blaming them.";
   }
+  const std::optional<std::size_t> module = record.moduleBlame.module();
+  if (module && verdict != Verdict::Corrected && record.bound.bound() != Bound::Core) {
+    advice += " All of them lie in one module: replace the module in " +
+              modules::ModuleName(record.modules.modules[*module]) + ".";
+  }
   return advice;
 }
 
@@ -43,6 +48,7 @@ void AddError(RunRecord& record, std::uint32_t number, RecordedError recorded) {
   if (number == 1) record.heatAtFirstError = record.temperatures.AboveMax(recorded.temperatures);
   record.diagnosis.Add(recorded.located);
   record.bound.Add(error);
+  record.moduleBlame.Add(record.modules, recorded.located);
   if (error.located) {
     for (ProcessorFigures& figures : record.processors) {
       if (figures.processor.cpu == error.processor.cpu) ++figures.errors;

@@ -15,6 +15,8 @@
 #include "diagnosis/error_timeline.h"
 #include "engine/mem_test.h"
 #include "hammer/hammer_figures.h"
+#include "modules/memory_modules.h"
+#include "modules/module_blame.h"
 #include "platform/local_time.h"
 #include "record/run_clock.h"
 #include "record/temperature_record.h"
@@ -99,6 +101,9 @@ struct RunRecord {
   TemperatureRecord temperatures;
   // The sensor above its max as the first error was drained; empty when none was.
   std::string heatAtFirstError;
+  // The machine's memory modules, and the one every record lies in.
+  modules::ModuleInventory modules;
+  modules::ModuleBlame moduleBlame;
 };
 
 // The diagnosis's verdict of the run's own records; without any, "corrected" when the
@@ -106,7 +111,8 @@ struct RunRecord {
 Verdict RunVerdict(const RunRecord& record);
 
 // The verdict's advice; when the errors began with a module above its max, followed by
-// a sentence that says so.
+// a sentence that says so; when they all lie in one module and are not a core's, by the
+// module to replace.
 std::string RunAdvice(const RunRecord& record);
 
 // "System reports (edac): 3 corrected and 0 uncorrected memory errors, 0 other hardware

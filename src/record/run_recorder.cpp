@@ -50,7 +50,8 @@ void Tell(const DrainListener& listener, const std::vector<std::string>& lines,
 
 }  // namespace
 
-RunRecorder::RunRecorder(RunSettings settings, std::uint32_t availableMb, LocalClock localTime,
+RunRecorder::RunRecorder(RunSettings settings, std::uint32_t availableMb,
+                         modules::ModuleInventory modules, LocalClock localTime,
                          const HardwareWatchFactory& watchHardware,
                          const DimmSensorsFactory& openSensors)
     : m_localTime(std::move(localTime)),
@@ -58,6 +59,7 @@ RunRecorder::RunRecorder(RunSettings settings, std::uint32_t availableMb, LocalC
                  OpenSensors(openSensors, m_record)) {
   m_record.settings = std::move(settings);
   m_record.availableMb = availableMb;
+  m_record.modules = std::move(modules);
   m_record.start = m_localTime();
 }
 

@@ -50,11 +50,12 @@ class RunRecorder {
   using Clock = std::chrono::steady_clock;
   using LocalClock = std::function<platform::LocalTime()>;
 
-  // The run starts now: its clock, its start time from `localTime`, and the system's
-  // reports and the modules' sensors from here on (either factory may be empty: nothing
-  // to read then).
-  RunRecorder(RunSettings settings, std::uint32_t availableMb, LocalClock localTime,
-              const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors);
+  // The run starts now, on a machine with `modules`: its clock, its start time from
+  // `localTime`, and the system's reports and the modules' sensors from here on (either
+  // factory may be empty: nothing to read then).
+  RunRecorder(RunSettings settings, std::uint32_t availableMb, modules::ModuleInventory modules,
+              LocalClock localTime, const HardwareWatchFactory& watchHardware,
+              const DimmSensorsFactory& openSensors);
   RunRecorder(const RunRecorder&) = delete;
   RunRecorder& operator=(const RunRecorder&) = delete;
 

@@ -49,7 +49,8 @@ void CTestRunController::StartRecord(const platform::LocalTime& startTime) {
   if (params.logTesting) settings.logPath = LogFileName(m_logFolder, startTime, "log");
   m_recorder.reset();  // the last run's monitor goes before the next one's starts
   m_recorder = std::make_unique<RunRecorder>(
-      std::move(settings), params.memAvailableMb, [this] { return m_system.LocalTime(); },
+      std::move(settings), params.memAvailableMb, m_system.MemoryModules(),
+      [this] { return m_system.LocalTime(); },
       [this](std::string& note) { return m_system.WatchHardwareErrors(note); },
       [this](std::string& note) { return m_system.OpenDimmTemperatures(note); });
   m_pagePath.clear();

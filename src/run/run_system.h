@@ -1,7 +1,7 @@
 #pragma once
 // What the test run controller and the status tick ask of the system beside the panel:
 // the process's priority, a pause, clocks, the memory figure, and for the run's record the
-// system's hardware error reports and the memory modules' sensors. The Windows program
+// system's hardware error reports, the memory modules and their sensors. The Windows program
 // implements it with the system's calls; tests with clocks of their own.
 //
 // Threadsafety: called on the user-interface thread only.
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "modules/memory_modules.h"
 #include "platform/local_time.h"
 #include "reports/dimm_temperatures.h"
 #include "reports/hardware_errors.h"
@@ -26,6 +27,8 @@ class IRunSystem {
   // Null, with `note` saying why, where the system has none to read.
   virtual std::unique_ptr<reports::IHardwareErrorWatch> WatchHardwareErrors(std::string& note) = 0;
   virtual std::unique_ptr<reports::IDimmTemperatures> OpenDimmTemperatures(std::string& note) = 0;
+  // The machine's memory modules; none, with a note why, where no table can be read.
+  virtual modules::ModuleInventory MemoryModules() = 0;
 
  protected:
   ~IRunSystem() = default;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "diag/physical_memory.h"
+#include "modules/read_modules.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
 
@@ -36,4 +37,8 @@ std::unique_ptr<reports::IHardwareErrorWatch> CRunSystem::WatchHardwareErrors(st
 
 std::unique_ptr<reports::IDimmTemperatures> CRunSystem::OpenDimmTemperatures(std::string& note) {
   return reports::OpenDimmTemperatures(note);
+}
+
+modules::ModuleInventory CRunSystem::MemoryModules() {
+  return modules::ReadMemoryModules();
 }

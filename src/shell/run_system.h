@@ -18,4 +18,5 @@ class CRunSystem final : public IRunSystem {
   std::uint32_t AvailableMemoryMb() override;
   std::unique_ptr<reports::IHardwareErrorWatch> WatchHardwareErrors(std::string& note) override;
   std::unique_ptr<reports::IDimmTemperatures> OpenDimmTemperatures(std::string& note) override;
+  modules::ModuleInventory MemoryModules() override;
 };

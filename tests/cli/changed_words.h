@@ -107,14 +107,19 @@ inline std::vector<ChangedWord> ChangeWords(
   return changed;
 }
 
-// Runs the sweep in which `count` words are changed, and which ends at as many errors.
+// Runs the sweep in which `count` words are changed, and which ends at as many errors;
+// `program` with `first` before the sweep's arguments and `more` after them.
 inline FaultRun RunWithChangedWords(
     const TempFolder& folder, std::size_t count,
-    const std::function<std::uint64_t(std::size_t, std::uint64_t)>& change) {
+    const std::function<std::uint64_t(std::size_t, std::uint64_t)>& change,
+    const char* program = SIEVELINE_CLI, const std::vector<std::string>& first = {},
+    const std::vector<std::string>& more = {}) {
   const std::string log = folder.File("run.log"), json = folder.File("result.json");
-  std::vector<std::string> args = SweepArgs(log, json);
+  std::vector<std::string> args = first;
+  for (const std::string& arg : SweepArgs(log, json)) args.push_back(arg);
   args.insert(args.end(), {"--errors-limit", std::to_string(count)});
-  Companion companion(folder, args);
+  args.insert(args.end(), more.begin(), more.end());
+  Companion companion(folder, args, "", program);
   FaultRun run{-1, {}, "", "", "", ""};
   EXPECT_TRUE(companion.WaitUntilCycling()) << companion.Err();
   run.changed = ChangeWords(companion.Pid(), 0, count, change);

@@ -1,6 +1,6 @@
 # The console companion under Wine, as a script starts it: bad arguments, and a short run
-# with its log, JSON and page. Called by CTest with CLI (the executable), EMULATOR and WORK (a
-# folder of its own).
+# with its log, JSON, page and OCP stream. Called by CTest with CLI (the executable),
+# EMULATOR, WORK (a folder of its own) and OCP_CHECKER (the stream's schema checker).
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -82,8 +82,14 @@ string(FIND "${err}" "--json and --html" named)
 expect("the JSON and the page in one file are not refused with 2" code EQUAL 2 AND NOT named EQUAL -1)
 
 # A short run: no error, the panel's log, and the JSON with its figures.
-companion(--memory 16 --cycles 2 --threads 1 --log run.log --json - --html run.html)
+companion(--memory 16 --cycles 2 --threads 1 --log run.log --json - --html run.html --ocp run.ocp)
 expect("the short run did not pass" code EQUAL 0)
+# Its OCP stream, valid line by line, with the modules of Wine's SMBIOS table (none).
+execute_process(COMMAND python3 ${OCP_CHECKER} ${WORK}/run.ocp RESULT_VARIABLE valid
+                OUTPUT_VARIABLE faults ERROR_VARIABLE faults)
+expect("the OCP stream is not valid: ${faults}" valid EQUAL 0)
+string(JSON moduleSource GET "${out}" moduleSource)
+expect("Wine's SMBIOS table is not read" moduleSource STREQUAL "smbios")
 file(READ ${WORK}/run.html page)
 string(FIND "${page}" "Pass: no errors in " pass)
 expect("the page shows no clean pass" NOT pass EQUAL -1)

@@ -104,7 +104,7 @@ class Companion {
 // Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00", also with
 // milliseconds in UTC) as "T", milliseconds since the start as "E"; the
 // hardware errors the machine's own system reported, which the tests cannot know, as "H",
-// and its modules' temperatures left out.
+// and its modules' temperatures and the modules themselves left out.
 inline std::string WithoutTimes(const std::string& text) {
   std::string plain = std::regex_replace(text, std::regex(R"("elapsedMs":\d+)"), "\"elapsedMs\":E");
   plain =
@@ -116,8 +116,9 @@ inline std::string WithoutTimes(const std::string& text) {
                             "\"hardwareErrors\":H");
 }
 
-// The result text's lines of what the system reported and of the modules' temperatures.
-inline const std::regex kSystemReports(R"((System reports|Temperatures)[^\n]*\n)");
+// The result text's lines of what the system reported, of the modules' temperatures and
+// of the modules themselves.
+inline const std::regex kSystemReports(R"((System reports|Temperatures|Modules)[^\n]*\n)");
 
 inline std::string JsonNumber(const std::string& json, const std::string& name) {
   std::smatch match;

@@ -66,7 +66,7 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
                 "\"processors\":P,\"workers\":W}\n");
   EXPECT_EQ(std::regex_replace(companion.Out(), kSystemReports, "S\n"),
             "Test stopped (cycles limit was exceeded)\nErrors: 0\nCycles: " + cycles +
-                "\nChecked: " + checked + "%\nS\nS\n");
+                "\nChecked: " + checked + "%\nS\nS\nS\n");
 }
 
 TEST_F(CompanionTest, InterruptEndsTheRunAsTheUsersStop) {

@@ -127,6 +127,7 @@ class FakeRunPanel : public IRunPanel, public IRunSystem {
     note = "none in tests";
     return nullptr;
   }
+  modules::ModuleInventory MemoryModules() override { return {}; }
 };
 
 }  // namespace test_support

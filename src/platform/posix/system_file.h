@@ -5,6 +5,7 @@
 //
 // Threadsafety: any thread.
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -15,9 +16,9 @@ enum class SystemFileRead {
   NotRegular,  // something other than a file: passed over unread
 };
 
-// Reads the start of the file at `path` (up to a page; a sysfs attribute holds no more)
-// into `text`. Opened without blocking, and read only when it is a regular file, as every
-// sysfs attribute is; `text` is empty when it is not read.
-SystemFileRead ReadSystemFile(const std::string& path, std::string& text);
+// Reads the start of the file at `path` (up to `limit` bytes; a page by default, as a sysfs
+// attribute holds no more) into `text`. Opened without blocking, and read only when it is
+// a regular file, as every sysfs attribute is; `text` is empty when it is not read.
+SystemFileRead ReadSystemFile(const std::string& path, std::string& text, std::size_t limit = 4096);
 
 }  // namespace platform
