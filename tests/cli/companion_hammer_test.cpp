@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/changed_words.h"
@@ -20,13 +18,12 @@ TEST_F(CompanionTest, HammerNamesEveryFlipWithItsAggressorsAndReportsItsMapping)
   const std::string log = folder.File("run.log");
   Companion companion(folder, {"--memory", "24", "--method", "hammer", "--errors-limit", "3",
                                "--log", log, "--json", JsonPath()});
-  // The stripes are written as soon as the mapping is settled: a status line later, they
-  // stand.
-  const std::regex hammering("Row hammer: mapping [^\n]+\n(.|\n)*Errors: 0");
-  for (int i = 0; i < 600 && !std::regex_search(companion.Err(), hammering); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(std::regex_search(companion.Err(), hammering)) << companion.Err();
+  // The stripes are written as soon as the mapping is settled; the rates are published
+  // after each round, so once a whole pass is counted the figures stand too, however slowly
+  // a busy machine hammers.
+  const std::regex hammering("Row hammer: mapping [^\n]+\n(.|\n)*Cycles: [1-9]");
+  ASSERT_TRUE(Eventually([&] { return std::regex_search(companion.Err(), hammering); }))
+      << companion.Err();
   const std::vector<ChangedWord> changed = ChangeWords(
       companion.Pid(), 0, 3,
       [](std::size_t j, std::uint64_t word) { return word ^ (std::uint64_t{1} << (21 * j + 5)); });

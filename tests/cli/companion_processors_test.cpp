@@ -44,12 +44,9 @@ class WorkerTask {
     return fields >> field ? std::stoi(field) : -1;
   }
 
-  // Waits until it stands on `cpu`: true when it does within 10 seconds.
+  // Waits until it stands on `cpu`: false only when it never comes there.
   bool WaitFor(int cpu) const {
-    for (int i = 0; i < 1000 && Processor() != cpu; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return Processor() == cpu;
+    return Eventually([&] { return Processor() == cpu; });
   }
 
   // Stops the process, and true when the worker is still on `cpu` once stopped: stopped
@@ -127,11 +124,9 @@ TEST_F(CompanionTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMemor
         ASSERT_TRUE(worker.WaitFor(cpu));
         while (!worker.StopOn(cpu)) ASSERT_TRUE(worker.WaitFor(cpu));
         FlipStopped(companion.Pid(), coreBound ? random() % kWords : word);
-        for (int i = 0;
-             i < 500 && companion.Err().find(Format("Error %d:", change + 1)) == std::string::npos;
-             ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ASSERT_TRUE(Eventually([&] {
+          return companion.Err().find(Format("Error %d:", change + 1)) != std::string::npos;
+        })) << companion.Err();
         // The next change on processor 1 comes in its next stay there.
         if (coreBound && change + 1 < kChanges) {
           ASSERT_TRUE(worker.WaitFor(0));
