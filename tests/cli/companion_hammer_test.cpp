@@ -18,12 +18,14 @@ TEST_F(CompanionTest, HammerNamesEveryFlipWithItsAggressorsAndReportsItsMapping)
   const std::string log = folder.File("run.log");
   Companion companion(folder, {"--memory", "24", "--method", "hammer", "--errors-limit", "3",
                                "--log", log, "--json", JsonPath()});
-  // The stripes are written as soon as the mapping is settled; the rates are published
-  // after each round, so once a whole pass is counted the figures stand too, however slowly
-  // a busy machine hammers.
-  const std::regex hammering("Row hammer: mapping [^\n]+\n(.|\n)*Cycles: [1-9]");
-  ASSERT_TRUE(Eventually([&] { return std::regex_search(companion.Err(), hammering); }))
-      << companion.Err();
+  // The stripes are written as soon as the mapping is settled: a status line later, they
+  // stand. The rates are published after each round of sets; a checkpoint of the JSON
+  // that shows them is waited for too, however slowly a busy machine hammers.
+  const std::regex hammering("Row hammer: mapping [^\n]+\n(.|\n)*Errors: 0");
+  ASSERT_TRUE(Eventually([&] {
+    const std::string rate = JsonNumber(ReadFile(JsonPath()), "activationsPer64ms");
+    return std::regex_search(companion.Err(), hammering) && !rate.empty() && rate != "0";
+  })) << companion.Err();
   const std::vector<ChangedWord> changed = ChangeWords(
       companion.Pid(), 0, 3,
       [](std::size_t j, std::uint64_t word) { return word ^ (std::uint64_t{1} << (21 * j + 5)); });
