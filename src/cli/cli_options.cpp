@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "diag/shown_text.h"
 #include "platform/paths.h"
 #include "topology/cpu_list.h"
 #include "topology/placement.h"
@@ -62,7 +63,7 @@ bool ParseWord(const std::string& text, const char* const (&words)[N], std::uint
 
 // What every option with a value reports of a value it refuses.
 std::string IsNot(const std::string& value, const std::string& expected) {
-  return "'" + value + "' is not " + expected;
+  return Quoted(value) + " is not " + expected;
 }
 
 constexpr char kTooLittleMemory[] = "less than 16 MB of memory is available";
@@ -235,8 +236,8 @@ std::string SharedOutputFault(const CliOptions& options) {
     for (std::size_t j = i + 1; j < std::size(files); ++j) {
       if (files[i].second.empty() || files[j].second.empty()) continue;
       if (SameFile(files[i].second, files[j].second)) {
-        return std::string(files[i].first) + " and " + files[j].first + " name the same file '" +
-               files[j].second + "'";
+        return std::string(files[i].first) + " and " + files[j].first + " name the same file " +
+               Quoted(files[j].second);
       }
     }
   }
@@ -263,11 +264,11 @@ std::string ExistingFileFault(const char* option, const std::string& path) {
       std::filesystem::status(platform::FilePath(path), fault);
   if (!std::filesystem::exists(status)) return {};
   if (!std::filesystem::is_regular_file(status)) {
-    return std::string(option) + ": '" + path + "' is not a regular file";
+    return std::string(option) + ": " + Quoted(path) + " is not a regular file";
   }
   // Opened to append, so nothing in it changes.
   if (!std::ofstream(platform::FilePath(path), std::ios::binary | std::ios::app).good()) {
-    return std::string(option) + ": cannot write '" + path + "'";
+    return std::string(option) + ": cannot write " + Quoted(path);
   }
   return {};
 }
@@ -288,6 +289,10 @@ const char* MethodName(std::uint32_t methodIndex) {
 
 const char* PriorityName(std::uint32_t priorityIndex) {
   return kPriorities[priorityIndex];
+}
+
+std::string Quoted(const std::string& value) {
+  return "'" + ShownPrefix(value, kQuotedMost) + "'";
 }
 
 bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limits,
@@ -363,7 +368,8 @@ std::string CliUsage() {
          "  --log FILE             write the test log to FILE (created anew)\n"
          "  --json FILE            write the result as JSON to FILE; - is standard output\n"
          "  --html FILE            write the report page (HTML) to FILE, kept current\n"
-         "  --report RUN.json      with --html: make the page of a saved JSON, run nothing\n"
+         "  --report RUN.json      with --html: make the page of a saved JSON (a regular\n"
+         "                         file of at most 64 MB), run nothing\n"
          "  --quiet                no status line, no error or hardware lines\n"
          "  --allow-corrected      pass despite memory errors the system corrected\n"
          "  --help                 this text\n"

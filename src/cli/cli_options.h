@@ -1,6 +1,7 @@
 #pragma once
 // The console companion's command line: its options, their defaults and their checks.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ bool ParseCliOptions(const std::vector<std::string>& args, const CliLimits& limi
 // file would take the run's result without keeping it, and the JSON's replacement would
 // put a plain file in its place.
 bool CheckOutputFiles(const CliOptions& options, std::string& error);
+
+// A value the user gave as a message quotes it: at most its first kQuotedMost bytes, shown
+// with its control characters escaped, in quotes ("'0-3,x'").
+inline constexpr std::size_t kQuotedMost = 200;
+std::string Quoted(const std::string& value);
+
+// The most a saved JSON given to --report may hold, far above a real run's (a few MB at
+// most); the help text tells it.
+inline constexpr std::size_t kMaxReportBytes = std::size_t{64} << 20;
 
 // The text of --help.
 std::string CliUsage();

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "cli/cli_options.h"
 #include "diag/physical_memory.h"
+#include "diag/shown_text.h"
 #include "page/report_page.h"
 #include "platform/console.h"
 #include "platform/durable_file.h"
+#include "platform/named_file.h"
 #include "platform/paths.h"
 #include "platform/processor_topology.h"
 
@@ -17,21 +18,32 @@ namespace {
 
 // The page of the saved JSON --report names, in the file --html names. The exit code.
 int WritePageOfSavedRun(const CliOptions& options) {
-  std::ifstream file(platform::FilePath(options.reportPath), std::ios::binary);
-  std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file.good() && !file.eof()) {
-    std::fprintf(stderr, "sieveline-cli: --report: cannot read '%s'\n", options.reportPath.c_str());
-    return kExitFailure;
+  std::string json, reason;
+  const std::string path = Quoted(options.reportPath);
+  switch (platform::ReadNamedFile(options.reportPath, kMaxReportBytes, json, reason)) {
+    case platform::NamedFileRead::Read:
+      break;
+    case platform::NamedFileRead::Unreadable:
+      std::fprintf(stderr, "sieveline-cli: --report: cannot read %s: %s\n", path.c_str(),
+                   reason.c_str());
+      return kExitFailure;
+    case platform::NamedFileRead::NotRegular:
+      std::fprintf(stderr, "sieveline-cli: --report: %s is not a regular file\n", path.c_str());
+      return kExitFailure;
+    case platform::NamedFileRead::TooLarge:
+      std::fprintf(stderr, "sieveline-cli: --report: %s holds more than %zu MB\n", path.c_str(),
+                   kMaxReportBytes >> 20);
+      return kExitFailure;
   }
   std::string page, error;
   if (!ReportPageFromJson(json, page, error)) {
-    std::fprintf(stderr, "sieveline-cli: --report: '%s' is no result of the companion: %s\n",
-                 options.reportPath.c_str(), error.c_str());
+    std::fprintf(stderr, "sieveline-cli: --report: %s is no result of the companion: %s\n",
+                 path.c_str(), error.c_str());
     return kExitFailure;
   }
   if (!platform::ReplaceWholeFile(options.htmlPath, page.data(), page.size(), error)) {
-    std::fprintf(stderr, "sieveline-cli: --html: cannot write '%s': %s\n", options.htmlPath.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "sieveline-cli: --html: cannot write %s: %s\n",
+                 Quoted(options.htmlPath).c_str(), ShownText(error).c_str());
     return kExitFailure;
   }
   return kExitNoErrors;

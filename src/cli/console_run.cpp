@@ -56,7 +56,7 @@ bool CreateLogFile(const CliOptions& options) {
   if (options.logPath.empty()) return true;
   std::ofstream file(platform::FilePath(options.logPath), std::ios::binary | std::ios::trunc);
   if (file.good()) return true;
-  std::fprintf(stderr, "sieveline-cli: --log: cannot create '%s'\n", options.logPath.c_str());
+  std::fprintf(stderr, "sieveline-cli: --log: cannot create %s\n", Quoted(options.logPath).c_str());
   return false;
 }
 
@@ -216,8 +216,8 @@ void ConsoleRun::Start(std::uint32_t availableMb, const ProcessorTopology& topol
 void ConsoleRun::ReportLogFailure() {
   if (!m_run.logIncomplete() || m_logFailureReported) return;
   m_logFailureReported = true;
-  m_status.Interject("sieveline-cli: --log: cannot write '" + m_options.logPath +
-                     "'; the log is incomplete");
+  m_status.Interject("sieveline-cli: --log: cannot write " + Quoted(m_options.logPath) +
+                     "; the log is incomplete");
 }
 
 void ConsoleRun::ReadFigures() {
@@ -357,6 +357,8 @@ void ConsoleRun::Finish(std::uint16_t reason) {
   DrainErrors(Clock::now());
   ReadFigures();
   m_run.ReleaseWorkers();
+  // The hammer's last rates are published as its thread stops, whatever stopped it.
+  if (m_options.methodIndex == kMethodHammer) m_report.hammer = hammer::ReadHammerFigures();
   m_report.stopReason = ReasonText(reason);
   m_run.LogFinish(m_report.stopReason);
   ReportLogFailure();

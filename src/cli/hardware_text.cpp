@@ -1,15 +1,9 @@
 #include "cli/hardware_text.h"
 
-#include "json/json_object.h"
 #include "reports/saturating_count.h"
 
 std::string CountText(std::uint64_t count) {
   return (reports::Saturated(count) ? "at least " : "") + std::to_string(count);
-}
-
-std::string ShownText(const std::string& text) {
-  const std::string quoted = JsonQuote(text);
-  return quoted.substr(1, quoted.size() - 2);
 }
 
 std::string HardwareLine(const reports::HardwareErrorReport& report) {

@@ -7,14 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "diag/shown_text.h"
 #include "reports/hardware_errors.h"
 
 // "3", or "at least 18446744073709551615" for a count that saturated.
 std::string CountText(std::uint64_t count);
-
-// A name the system gave, as the terminal may show it: control characters and bytes that
-// are no UTF-8 escaped as in the JSON ("DIMM\u001b[2J").
-std::string ShownText(const std::string& text);
 
 // The line printed as a report comes in:
 // "Hardware: 3 corrected memory errors on DIMM_A1 (mc0, channel 0 slot 0)".

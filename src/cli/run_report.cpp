@@ -83,8 +83,22 @@ std::string DiagnosisJson(const RunReport& report) {
   if (bound.bound() == Bound::Core) {
     object.Add("processor", bound.processor().cpu).Add("core", bound.processor().core);
   }
-  return object.Add("processorsWithErrors", bound.processors())
-      .Add("coresWithErrors", bound.cores())
+  object.Add("processorsWithErrors", bound.processors()).Add("coresWithErrors", bound.cores());
+  // What the verdict weighed, for the core that is the likeliest suspect, when there is one.
+  const BoundEvidence evidence = bound.evidence();
+  if (evidence.againstCore == 0) return object.Text();
+  return object
+      .AddRaw("weighed", JsonObject()
+                             .Add("processor", bound.processor().cpu)
+                             .Add("core", bound.processor().core)
+                             .Add("errorsAgainstIt", evidence.againstCore)
+                             .Add("errorsElsewhere", evidence.elsewhere)
+                             .Add("elsewhereAllowed", evidence.allowed)
+                             .Add("stays", evidence.stays)
+                             .Add("cyclesOnIt", evidence.cyclesOnCore)
+                             .Add("cyclesElsewhere", evidence.cyclesElsewhere)
+                             .Add("wordsReadFailingOnTwoCores", evidence.wordsOnTwoCores)
+                             .Text())
       .Text();
 }
 
@@ -216,11 +230,14 @@ std::string HammerJson(const hammer::HammerFigures& figures) {
 
 // The line that says where the errors lie, and the advice that goes with it.
 std::string BoundText(const BoundDiagnosis& bound) {
+  const BoundEvidence evidence = bound.evidence();
+  const std::string processor = "processor " + std::to_string(bound.processor().cpu);
   switch (bound.bound()) {
     case Bound::Core:
-      return "Bound to: core (processor " + std::to_string(bound.processor().cpu) + ", core " +
-             std::to_string(bound.processor().core) +
-             "): the errors follow it from buffer to buffer and stop when it leaves them\n"
+      return "Bound to: core (" + processor + ", core " + std::to_string(bound.processor().core) +
+             "): it read or wrote " + std::to_string(evidence.againstCore) + " of " +
+             std::to_string(evidence.errors) +
+             " errors, which follow it from buffer to buffer and stop when it leaves them\n"
              "A failing processor core, not the memory: undo any overclock or undervolt of the "
              "processor, run its maker's stress test, and replace it if the errors stay.\n";
     case Bound::Memory:
@@ -231,9 +248,16 @@ std::string BoundText(const BoundDiagnosis& bound) {
     case Bound::Undecided:
       break;
   }
-  return "Bound to: undecided (errors on " + std::to_string(bound.processors()) +
-         " processor(s) of " + std::to_string(bound.cores()) +
-         " core(s))\n"
+  std::string text = "Bound to: undecided (errors on " + std::to_string(bound.processors()) +
+                     " processor(s) of " + std::to_string(bound.cores()) + " core(s)";
+  if (evidence.againstCore != 0) {
+    text += "; " + processor + "'s core read or wrote " + std::to_string(evidence.againstCore) +
+            " of " + std::to_string(evidence.errors) + " in " + std::to_string(evidence.stays) +
+            " stay(s), with " + std::to_string(evidence.cyclesElsewhere) + " cycles elsewhere to " +
+            std::to_string(evidence.cyclesOnCore) + " on it";
+  }
+  return text +
+         ")\n"
          "The errors do not yet tell a core from the memory: test longer, and on two or more "
          "processors (--threads, --cpus).\n";
 }
@@ -334,6 +358,7 @@ std::string PlaceText(std::uint32_t number, const LocatedError& record) {
   if (record.physicalA) line += ", physical A " + HexAddress(*record.physicalA);
   if (record.physicalB) line += ", physical B " + HexAddress(*record.physicalB);
   if (error.located) line += ", cpu " + std::to_string(error.processor.cpu);
+  if (error.writtenLocated) line += ", written on cpu " + std::to_string(error.writtenOn.cpu);
   return line;
 }
 
@@ -458,6 +483,9 @@ std::string ReportJson(const std::string& version, const CliOptions& options,
       }
     }
     if (record.located) AddProcessor(object, record.processor);
+    if (record.writtenLocated) {
+      object.Add("writtenOnCpu", record.writtenOn.cpu).Add("writtenOnCore", record.writtenOn.core);
+    }
     object.Add("time", reported.moment.time)
         .Add("elapsedMs", reported.moment.elapsedMs)
         .AddRaw("temperatures", ReadingsJson(reported.temperatures));

@@ -54,6 +54,11 @@ struct MemTestError {
   // How often the worker had moved to a processor by then: records of one stay on the
   // processor share a number.
   std::uint32_t stay = 0;
+  // The processor the worker was kept on when it last wrote the word, before it found it
+  // wrong; only when `writtenLocated`. A word goes wrong between its write and its read,
+  // and workers move between cycles, so the two may differ.
+  bool writtenLocated = false;
+  LogicalProcessor writtenOn{};
 };
 
 // The bytes of a share that each word of buffer A takes with its mirror in B: the

@@ -97,6 +97,7 @@ void IMemTestImpl::WorkerThreadProc(void* argument) {
   // they are.
   if (worker.m_plan) worker.MoveTo(worker.m_plan->StepAt(ProcessorPlan::Clock::now()));
   if (worker.m_processor) platform::PreferMemoryNode(worker.m_processor->node);
+  worker.m_previousCycleProcessor = worker.m_processor;
   HRESULT result;
   try {
     result = worker.Prepare();
@@ -121,6 +122,7 @@ void IMemTestImpl::RunCycles() {
     const std::uint64_t ended = m_cyclesEnded;
     RunCycle();
     if (m_plan && m_cyclesEnded != ended) m_plan->CountCycle(m_seat, m_processor);
+    m_previousCycleProcessor = m_processor;
     // On to the next processor of the node once the plan has taken a step: the move
     // comes between cycles, and before the pause, so a cycle runs on one processor alone.
     // It comes before a test's hook, so that a stop the hook lets in finds the worker in
@@ -134,13 +136,14 @@ void IMemTestImpl::RunCycles() {
   }
 }
 
-void IMemTestImpl::RecordMismatch(std::uint64_t i) {
+void IMemTestImpl::RecordMismatch(std::uint64_t i, bool writtenHere) {
   volatile std::uint64_t* const a = m_bufferA;
   volatile std::uint64_t* const b = m_bufferB;
   const std::uint64_t first = a[i];
   const std::uint64_t second = b[i];
   QueueRecord({first, second, i, reinterpret_cast<std::uintptr_t>(a + i),
-               reinterpret_cast<std::uintptr_t>(b + i)});
+               reinterpret_cast<std::uintptr_t>(b + i)},
+              writtenHere);
 }
 
 void IMemTestImpl::RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t written) {
@@ -152,13 +155,22 @@ void IMemTestImpl::RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t writt
   if (first != written && second == written) suspect = MemTestBuffer::A;
   if (second != written && first == written) suspect = MemTestBuffer::B;
   QueueRecord({first, second, i, reinterpret_cast<std::uintptr_t>(a + i),
-               reinterpret_cast<std::uintptr_t>(b + i), suspect});
+               reinterpret_cast<std::uintptr_t>(b + i), suspect},
+              true);
 }
 
-void IMemTestImpl::QueueRecord(MemTestError error) {
+const LogicalProcessor* IMemTestImpl::LastWriterOf(std::uint64_t) const {
+  return m_previousCycleProcessor;
+}
+
+void IMemTestImpl::QueueRecord(MemTestError error, bool writtenHere) {
   if (m_processor) {
     error.located = true;
     error.processor = *m_processor;
+  }
+  if (const LogicalProcessor* writer = writtenHere ? m_processor : LastWriterOf(error.index)) {
+    error.writtenLocated = true;
+    error.writtenOn = *writer;
   }
   error.stay = m_stays;
   std::lock_guard lock(g_errorLock);

@@ -79,7 +79,7 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   void CheckAndRewrite(volatile std::uint64_t* a, volatile std::uint64_t* b, std::uint64_t i,
                        NextValue nextValue) {
     if (a[i] != b[i]) [[unlikely]]
-      RecordMismatch(i);
+      RecordMismatch(i, false);
     const std::uint64_t value = nextValue() | g_failMask.load(std::memory_order_relaxed);
     a[i] = value;
     b[i] = value;
@@ -99,12 +99,22 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   // Queues the record of word i, read from both buffers now, and adds its bits to the mask.
   // Cold, and its calls unlikely, so that a cycle's pointers stay in registers, saved only
   // around a call: reloaded every iteration they cost 0.04 of the kernel's rate (bench/).
-  [[gnu::cold]] void RecordMismatch(std::uint64_t i);
+  // `writtenHere`: this cycle had written the word.
+  [[gnu::cold]] void RecordMismatch(std::uint64_t i, bool writtenHere);
   // The same for a mismatch found right after both words were written with `written`:
   // the record names the buffer whose word no longer holds it, when only one does not.
   [[gnu::cold]] void RecordMismatchAfterWrite(std::uint64_t i, std::uint64_t written);
-  // Queues `error`, with the processor the worker is kept on, and adds its bits to the mask.
-  void QueueRecord(MemTestError error);
+  // Queues `error`, with the processor the worker is kept on and the one it last wrote
+  // the word on (this one when `writtenHere`, else as LastWriterOf says), and adds its
+  // bits to the mask.
+  void QueueRecord(MemTestError error, bool writtenHere);
+  // The processor the worker was kept on when it last wrote word `index`, asked of a word
+  // the running cycle found wrong before writing it; null when not kept anywhere. Here:
+  // that of the worker's previous cycle (of the fill before the first), the last one
+  // that may have written it. A method that knows when it wrote each word says exactly.
+  virtual const LogicalProcessor* LastWriterOf(std::uint64_t index) const;
+  // Where the thread is kept now; null: anywhere.
+  const LogicalProcessor* processor() const { return m_processor; }
   // How the buffers are backed, once AllocateBuffers has filled them.
   const MemTestPages& pages() const { return m_pages; }
 
@@ -130,6 +140,8 @@ class alignas(platform::kCacheLineBytes) IMemTestImpl : public IMemTest {
   bool m_seated = false;                          // MoveTo has run
   std::uint64_t m_step = 0;                       // the plan's step it last ran for
   const LogicalProcessor* m_processor = nullptr;  // where the thread is kept; null: anywhere
-  std::uint32_t m_stays = 0;                      // moves so far
-  std::uint64_t m_cyclesEnded = 0;                // by this worker
+  // Where it was kept in its previous cycle, or while it filled the buffers.
+  const LogicalProcessor* m_previousCycleProcessor = nullptr;
+  std::uint32_t m_stays = 0;        // moves so far
+  std::uint64_t m_cyclesEnded = 0;  // by this worker
 };

@@ -49,8 +49,28 @@ HRESULT CMemTestSweep::Prepare() {
   m_values.Seed(platform::ReadTimeStampCounter());
   m_position = 0;
   m_rewriteBlock = m_width >= VectorWidth::Avx2 ? &RewriteBlockAvx2 : &RewriteBlockBaseline;
-  g_cycleIterations.store(CycleIterationsFor(m_memorySize), std::memory_order_relaxed);
+  const std::uint64_t words = m_memorySize / kBytesPerMirroredWord;
+  const std::uint32_t iterations = CycleIterationsFor(m_memorySize);
+  // A pass takes words / iterations cycles and part of one more; the buffers are filled
+  // where the worker is now.
+  m_writes.assign(words / iterations + 2, {0, 0, nullptr});
+  m_writes[0] = {0, words, processor()};
+  m_nextWrites = 1;
+  g_cycleIterations.store(iterations, std::memory_order_relaxed);
   return S_OK;
+}
+
+const LogicalProcessor* CMemTestSweep::LastWriterOf(std::uint64_t index) const {
+  const std::uint64_t words = m_wordsA;
+  // Visited before in this cycle, which has been round the buffers already.
+  if (m_blockDone + (index - m_blockStart) >= words) return processor();
+  for (std::size_t back = 1; back <= m_writes.size(); ++back) {
+    const CycleWrites& cycle = m_writes[(m_nextWrites + m_writes.size() - back) % m_writes.size()];
+    if (cycle.done >= words || (index + words - cycle.start) % words < cycle.done) {
+      return cycle.processor;
+    }
+  }
+  return nullptr;
 }
 
 HRESULT CMemTestSweep::RunCycle() {
@@ -62,6 +82,7 @@ HRESULT CMemTestSweep::RunCycle() {
   std::uint64_t position = m_position;
   SweepValues values = m_values;
   std::uint64_t done = 0;
+  const std::uint64_t start = position;
   for (;;) {
     const std::uint64_t iterations = g_cycleIterations.load(std::memory_order_relaxed);
     if (done >= iterations) break;
@@ -72,6 +93,8 @@ HRESULT CMemTestSweep::RunCycle() {
       case BlockOutcome::Matched:
         break;
       case BlockOutcome::DifferedBefore:
+        m_blockDone = done;
+        m_blockStart = position;
         for (std::uint64_t i = position; i < position + n; ++i) {
           CheckAndRewrite(a, b, i, [&values] { return values.Next(); });
         }
@@ -82,7 +105,7 @@ HRESULT CMemTestSweep::RunCycle() {
         volatile std::uint64_t* const checkA = a;
         volatile std::uint64_t* const checkB = b;
         for (std::uint64_t i = position; i < position + n; ++i) {
-          if (checkA[i] != checkB[i]) RecordMismatch(i);
+          if (checkA[i] != checkB[i]) RecordMismatch(i, true);
         }
         break;
       }
@@ -91,7 +114,11 @@ HRESULT CMemTestSweep::RunCycle() {
     position += n;
     if (position == words) position = 0;
   }
-  if (done != 0) CountCycle();
+  if (done != 0) {
+    m_writes[m_nextWrites] = {start, done, processor()};
+    m_nextWrites = (m_nextWrites + 1) % m_writes.size();
+    CountCycle();
+  }
   m_position = position;
   m_values = values;
   return S_OK;

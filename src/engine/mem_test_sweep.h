@@ -20,10 +20,16 @@
 // its records come out in address order. The count of iterations is read again before
 // each block: a Release ends the cycle at the end of the block in hand.
 //
+// The sweep writes every word once a pass, so it knows which cycle last wrote a word it
+// finds wrong, and on which processor: it keeps where each of its last cycles began, how
+// far it went and where it ran, enough cycles for a whole pass (and the fill before them).
+//
 // A block prefetches the one four blocks on before the values are drawn: the processor's
 // own stream prefetcher idles while no loads come, and the coming blocks' reads would
 // then wait for memory after the drawing instead of during it. On processors with AVX2
 // the block's work is compiled for 256-bit vectors, chosen once when the worker prepares.
+
+#include <vector>
 
 #include "engine/mem_test_impl.h"
 #include "engine/sweep_values.h"
@@ -55,9 +61,27 @@ class CMemTestSweep final : public IMemTestImpl {
   // Test seam, on the worker's thread: the values go on as the stream of `seed`.
   void Seed(std::uint64_t seed) { m_values.Seed(seed); }
 
+ protected:
+  const LogicalProcessor* LastWriterOf(std::uint64_t index) const override;
+
  private:
+  // What one cycle wrote: `done` words from word `start` on, round the buffers' end, while
+  // kept on `processor`.
+  struct CycleWrites {
+    std::uint64_t start;
+    std::uint64_t done;
+    const LogicalProcessor* processor;
+  };
+
   VectorWidth m_width;
   std::uint64_t m_position = 0;  // the next word to visit
   SweepValues m_values{};
   RewriteBlock m_rewriteBlock = nullptr;
+  // The last cycles' writes, a ring; m_nextWrites is the oldest, overwritten next.
+  std::vector<CycleWrites> m_writes;
+  std::size_t m_nextWrites = 0;
+  // Of the running cycle, for a block it checks word by word: the words it had done
+  // before the block, and the block's first word.
+  std::uint64_t m_blockDone = 0;
+  std::uint64_t m_blockStart = 0;
 };

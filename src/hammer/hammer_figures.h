@@ -1,9 +1,10 @@
 #pragma once
 // What the row hammer worker tells its front end beyond error records: the address
 // mapping it found (or why not), and the rates it hammers at. The worker publishes after
-// its mapping is settled and after every round; the console companion reads them for its
-// lines and its JSON. The rate of the throttled passes is the front end's to set, before
-// the run starts.
+// its mapping is settled, after every round and as a stop ends its pass, so the figures
+// read once the worker is released are the run's whole; the console companion reads them
+// for its lines and its JSON. The rate of the throttled passes is the front end's to set,
+// before the run starts.
 //
 // Threadsafety: publish and read from any thread; each is one whole copy under a lock.
 

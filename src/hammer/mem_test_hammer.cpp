@@ -260,7 +260,8 @@ void CMemTestHammer::RecordFlip(volatile std::uint64_t* word, std::uint64_t expe
                      inA ? MemTestBuffer::A : MemTestBuffer::B,
                      0,
                      CauseOf(address)};
-  QueueRecord(error);
+  // Written this pass, with its stripes or its repair, where the worker is now.
+  QueueRecord(error, true);
   *word = expected;
 }
 
@@ -339,7 +340,12 @@ HRESULT CMemTestHammer::RunCycle() {
   while (number < victims) {
     m_round.clear();
     while (m_round.size() < m_round.capacity() && number < victims) {
-      if (g_cycleIterations.load(std::memory_order_relaxed) == 0) return S_OK;
+      // A stop: the rates of the sets hammered so far are the run's last word, whatever
+      // stopped it.
+      if (g_cycleIterations.load(std::memory_order_relaxed) == 0) {
+        PublishRates();
+        return S_OK;
+      }
       Set set{};
       const auto pattern = number % 2 == 0 ? HammerPattern::DoubleSided : HammerPattern::ManySided;
       if (BuildSet(number++, pattern, set)) {
@@ -351,6 +357,6 @@ HRESULT CMemTestHammer::RunCycle() {
     PublishRates();
   }
   ++m_pass;
-  g_cycleCount.fetch_add(1, std::memory_order_relaxed);
+  CountCycle();
   return S_OK;
 }

@@ -18,6 +18,7 @@
 //     then check every word of the test memory against its stripe, record and repair
 //     each flipped one, naming the round's set nearest to it.
 // Passes alternate between full speed and the rate of g_hammerRate; one pass is a cycle.
+// Its rates are published after every round and once more when a stop cuts a pass short.
 // Its literal pieces are tested apart: the mapping in tests/hammer/mapping_test.cpp, the
 // whole method from outside in tests/cli/cli_test.cpp.
 //

@@ -1,7 +1,9 @@
 #pragma once
 // Writes one JSON object, member by member, into a string. Texts are escaped as JSON
-// requires; UTF-8 stays as it is, and each byte that is not part of a well-formed UTF-8
-// character becomes the escape of U+FFFD, so the object is always UTF-8.
+// requires and as every text from outside is shown (diag/shown_text.h): UTF-8 stays as it
+// is, control characters (C1 and DEL too) are escaped, and each byte that is not part of
+// a well-formed UTF-8 character becomes the escape of U+FFFD, so the object is always
+// UTF-8 and holds no control character raw.
 
 #include <cstdint>
 #include <string>

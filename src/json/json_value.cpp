@@ -10,7 +10,7 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : m_text(text) {}
 
-  bool Whole(JsonValue& value, std::string& error) {
+  bool Whole(JsonValue* value, std::string& error) {
     const bool parsed =
         Value(value, 0) && (Space(), m_at == m_text.size() || Fail("text after the value"));
     if (!parsed) error = m_error + " at byte " + std::to_string(m_at);
@@ -41,8 +41,12 @@ class Parser {
     return true;
   }
 
-  bool Value(JsonValue& value, std::size_t depth) {
+  // Each parser below reads its part into `value`, or reads it only to check it when
+  // `value` is null: a part beyond what is kept.
+  bool Value(JsonValue* value, std::size_t depth) {
     if (depth > kMaxJsonDepth) return Fail("nesting too deep");
+    JsonValue skipped;  // a value read but not kept: only its kind is set
+    JsonValue& into = value != nullptr ? *value : skipped;
     Space();
     switch (Peek()) {
       case '{':
@@ -50,44 +54,63 @@ class Parser {
       case '[':
         return Array(value, depth);
       case '"':
-        value.kind = JsonValue::Kind::String;
-        return String(value.text);
+        into.kind = JsonValue::Kind::String;
+        return String(value != nullptr ? &into.text : nullptr, into.cut);
       case 't':
-        value.kind = JsonValue::Kind::Bool;
-        value.boolean = true;
+        into.kind = JsonValue::Kind::Bool;
+        into.boolean = true;
         return Word("true");
       case 'f':
-        value.kind = JsonValue::Kind::Bool;
+        into.kind = JsonValue::Kind::Bool;
         return Word("false");
       case 'n':
         return Word("null");
       default:
-        return Number(value);
+        return Number(into);
     }
   }
 
-  bool Object(JsonValue& value, std::size_t depth) {
-    value.kind = JsonValue::Kind::Object;
+  // Whether one more value can be kept in `container`, which holds `size` already.
+  bool Keeps(const JsonValue* container, std::size_t size) {
+    if (container == nullptr || size >= kMaxJsonItems || m_kept >= kMaxJsonValues) return false;
+    ++m_kept;
+    return true;
+  }
+
+  bool Object(JsonValue* value, std::size_t depth) {
+    if (value != nullptr) value->kind = JsonValue::Kind::Object;
     ++m_at;
     if (Take('}')) return true;
     do {
       Space();
       std::string name;
-      if (Peek() != '"' || !String(name)) return Fail("a member without a name");
+      std::uint64_t nameCut = 0;
+      if (Peek() != '"' || !String(&name, nameCut)) return Fail("a member without a name");
       if (!Take(':')) return Fail("a member without ':'");
-      value.members.emplace_back(std::move(name), JsonValue{});
-      if (!Value(value.members.back().second, depth + 1)) return false;
+      JsonValue* member = nullptr;
+      if (Keeps(value, value != nullptr ? value->members.size() : 0)) {
+        value->members.emplace_back(std::move(name), JsonValue{});
+        member = &value->members.back().second;
+      } else if (value != nullptr) {
+        ++value->cut;
+      }
+      if (!Value(member, depth + 1)) return false;
     } while (Take(','));
     return Take('}') || Fail("an object without '}'");
   }
 
-  bool Array(JsonValue& value, std::size_t depth) {
-    value.kind = JsonValue::Kind::Array;
+  bool Array(JsonValue* value, std::size_t depth) {
+    if (value != nullptr) value->kind = JsonValue::Kind::Array;
     ++m_at;
     if (Take(']')) return true;
     do {
-      value.items.emplace_back();
-      if (!Value(value.items.back(), depth + 1)) return false;
+      JsonValue* item = nullptr;
+      if (Keeps(value, value != nullptr ? value->items.size() : 0)) {
+        item = &value->items.emplace_back();
+      } else if (value != nullptr) {
+        ++value->cut;
+      }
+      if (!Value(item, depth + 1)) return false;
     } while (Take(','));
     return Take(']') || Fail("an array without ']'");
   }
@@ -171,23 +194,32 @@ class Parser {
     return true;
   }
 
-  bool String(std::string& out) {
+  // A string into `out`, its first kMaxJsonText bytes; the bytes beyond counted in `cut`.
+  bool String(std::string* out, std::uint64_t& cut) {
     ++m_at;
+    std::string piece;
     for (;;) {
       if (m_at >= m_text.size()) return Fail("a cut string");
       const char c = m_text[m_at++];
       if (c == '"') return true;
       if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a string");
+      piece.clear();
       if (c != '\\') {
-        out += c;
-      } else if (!Escape(out)) {
+        piece += c;
+      } else if (!Escape(piece)) {
         return false;
+      }
+      if (out != nullptr && out->size() + piece.size() <= kMaxJsonText) {
+        *out += piece;
+      } else {
+        cut += piece.size();
       }
     }
   }
 
   std::string_view m_text;
   std::size_t m_at = 0;
+  std::size_t m_kept = 0;  // values kept in all
   std::string m_error;
 };
 
@@ -209,5 +241,5 @@ const std::string& JsonValue::Text() const {
 
 bool ParseJson(std::string_view text, JsonValue& value, std::string& error) {
   value = JsonValue{};
-  return Parser(text).Whole(value, error);
+  return Parser(text).Whole(&value, error);
 }

@@ -17,16 +17,36 @@ constexpr double kPlotWidth = 760, kPlotHeight = 180, kLeft = 50, kTop = 10;
 constexpr std::size_t kMaxPointsPerLine = 1500;
 constexpr std::size_t kMaxBars = 200;
 constexpr std::size_t kMaxRows = 100;
+// What the page shows of the run's lists and texts, however many and long the JSON's are,
+// so that it stays a few MB at most: sensors drawn, readings per record, rows per table,
+// bytes of a name or figure and of a long text (advice, notes, exclusion lines).
+constexpr std::size_t kMaxSensors = 32;
+constexpr std::size_t kMaxReadings = 8;
+constexpr std::size_t kMaxBarRows = 64;
+constexpr std::size_t kMaxShownBytes = 160;
+constexpr std::size_t kMaxLongText = 8192;
 constexpr double kLongestMs = 1000.0 * 3600 * 24 * 366 * 1000;
 constexpr const char* kColours[] = {"#1f77b4", "#2ca02c", "#9467bd", "#8c564b",
                                     "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
 
-// A text the run's JSON holds, safe inside HTML text and attributes: control characters
-// and bytes that are no UTF-8 escaped as the terminal shows them, markup characters as
-// entities.
-std::string Html(std::string_view text) {
+// "... and 3 more".
+std::string More(std::uint64_t count, const char* what) {
+  return "... and " + CountText(count) + " more" + (*what != '\0' ? std::string(" ") + what : "");
+}
+
+// A text the run's JSON holds, safe inside HTML text and attributes, its first `most`
+// bytes at most (`cut` more were cut before): control characters and bytes that are no
+// UTF-8 escaped as the terminal shows them, markup characters as entities.
+std::string Html(std::string_view text, std::size_t most = kMaxShownBytes, std::uint64_t cut = 0) {
   std::string html;
-  for (const char c : ShownText(std::string(text))) {
+  std::string_view kept = text.substr(0, most);
+  // Cut at the start of a character.
+  if (kept.size() < text.size()) {
+    while (!kept.empty() && (static_cast<unsigned char>(text[kept.size()]) & 0xC0) == 0x80) {
+      kept.remove_suffix(1);
+    }
+  }
+  for (const char c : ShownText(kept)) {
     switch (c) {
       case '&':
         html += "&amp;";
@@ -47,7 +67,21 @@ std::string Html(std::string_view text) {
         html += c;
     }
   }
-  return html;
+  const std::uint64_t more = reports::SaturatingAdd(text.size() - kept.size(), cut);
+  return more == 0 ? html : html + " " + More(more, "bytes");
+}
+
+// A string or number of the JSON as Html shows it.
+std::string Shown(const JsonValue& value, std::size_t most = kMaxShownBytes) {
+  return Html(value.Text(), most, value.cut);
+}
+
+// A name of the JSON to count by: its first kMaxShownBytes bytes, so that a table's keys
+// take little memory whatever the names.
+std::string Key(const JsonValue& value) {
+  const std::string& text = value.Text();
+  return text.size() <= kMaxShownBytes && value.cut == 0 ? text
+                                                         : text.substr(0, kMaxShownBytes) + "...";
 }
 
 // A count as written, all 64 bits of it; 0 for anything but a whole number.
@@ -76,7 +110,7 @@ std::string Number(double value) {
 
 struct Record {
   double ms;
-  std::string time;
+  const JsonValue* time;
 };
 
 // What the page draws, gathered from the JSON once.
@@ -92,7 +126,7 @@ Run Gather(const JsonValue& json) {
   const auto moment = [](double ms) { return std::clamp(ms, 0.0, kLongestMs); };
   Run run{json, {}, Count(json["errorsFound"]), std::max(moment(json["elapsedMs"].number), 1000.0)};
   for (const JsonValue& record : json["errors"].items) {
-    run.records.push_back({moment(record["elapsedMs"].number), record["time"].Text()});
+    run.records.push_back({moment(record["elapsedMs"].number), &record["time"]});
     run.lengthMs = std::max(run.lengthMs, run.records.back().ms);
   }
   for (const JsonValue& sensor : json["temperatures"].items) {
@@ -147,7 +181,7 @@ std::string ErrorMarks(const Run& run) {
     marks += Format(
         "<line class=\"error-mark\" x1=\"%.1f\" x2=\"%.1f\" y1=\"%g\" y2=\"%g\"><title>error at "
         "%s (%s)</title></line>",
-        X(run, record.ms), X(run, record.ms), kTop, kTop + kPlotHeight, Html(record.time).c_str(),
+        X(run, record.ms), X(run, record.ms), kTop, kTop + kPlotHeight, Shown(*record.time).c_str(),
         Elapsed(record.ms).c_str());
   }
   return marks;
@@ -225,12 +259,16 @@ std::string BarTable(const std::string& id, const std::string& caption,
   for (const auto& [name, count] : counts) most = std::max(most, count);
   std::string html =
       "<table id=\"" + id + "\" class=\"bars\"><caption>" + Html(caption) + "</caption>";
-  for (const auto& [name, count] : counts) {
+  for (std::size_t i = 0; i < counts.size() && i < kMaxBarRows; ++i) {
+    const auto& [name, count] = counts[i];
     html += Format(
         "<tr><th>%s</th><td>%s</td><td class=\"share\"><span style=\"width:%.0f%%\">"
         "</span></td></tr>",
         Html(name).c_str(), CountText(count).c_str(),
         100.0 * static_cast<double>(count) / static_cast<double>(most));
+  }
+  if (counts.size() > kMaxBarRows) {
+    html += "<tr><th>" + More(counts.size() - kMaxBarRows, "") + "</th><td></td><td></td></tr>";
   }
   return html + "</table>";
 }
@@ -242,7 +280,7 @@ std::vector<std::pair<std::string, std::uint64_t>> RecordCounts(const JsonValue&
   std::map<std::string, std::uint64_t> counts;
   for (const JsonValue& record : json["errors"].items) {
     const JsonValue& value = record[member];
-    if (!value.IsNull()) ++counts[prefix + value.Text()];
+    if (!value.IsNull()) ++counts[prefix + Key(value)];
   }
   return {counts.begin(), counts.end()};
 }
@@ -253,7 +291,7 @@ std::vector<std::pair<std::string, std::uint64_t>> ProcessorCounts(const JsonVal
   for (const JsonValue& processor : json["processors"].items) {
     if (Count(processor["errors"]) == 0) continue;
     counts.emplace_back(
-        "processor " + processor["cpu"].Text() + " (core " + processor["core"].Text() + ")",
+        "processor " + Key(processor["cpu"]) + " (core " + Key(processor["core"]) + ")",
         Count(processor["errors"]));
   }
   return counts;
@@ -263,11 +301,10 @@ std::string WhereSection(const Run& run) {
   if (run.errors == 0 && run.json["hardwareErrors"]["byDimm"].items.empty()) return "";
   std::vector<std::pair<std::string, std::uint64_t>> workers, dimms;
   for (const auto& [worker, count] : run.json["errorsByWorker"].members) {
-    workers.emplace_back("worker " + worker, Count(count));
+    workers.emplace_back("worker " + worker.substr(0, kMaxShownBytes), Count(count));
   }
   for (const JsonValue& dimm : run.json["hardwareErrors"]["byDimm"].items) {
-    const std::string label =
-        dimm["label"].Text().empty() ? dimm["location"].Text() : dimm["label"].Text();
+    const std::string label = Key(dimm["label"].Text().empty() ? dimm["location"] : dimm["label"]);
     dimms.emplace_back(
         label, reports::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
   }
@@ -286,12 +323,14 @@ std::string TemperatureSection(const Run& run) {
   std::string html = "<section><h2>Module temperatures</h2>";
   const auto& sensors = json["temperatures"].items;
   if (sensors.empty()) {
-    const std::string note = json["temperatureNote"].Text();
+    const JsonValue& note = json["temperatureNote"];
     return html + "<p id=\"no-temperatures\">No module temperature could be read" +
-           (note.empty() ? "" : ": " + Html(note)) + ".</p></section>";
+           (note.Text().empty() ? "" : ": " + Shown(note, kMaxLongText)) + ".</p></section>";
   }
   double low = 1e9, high = -1e9;
-  for (const JsonValue& sensor : sensors) {
+  const std::size_t drawn = std::min(sensors.size(), kMaxSensors);
+  for (std::size_t i = 0; i < drawn; ++i) {
+    const JsonValue& sensor = sensors[i];
     for (const char* bound : {"min", "max", "limitMax"}) {
       if (sensor[bound].IsNull()) continue;
       low = std::min(low, sensor[bound].number);
@@ -306,10 +345,12 @@ std::string TemperatureSection(const Run& run) {
       "<table id=\"sensors\"><tr><th></th><th>Sensor</th><th>Driver</th>"
       "<th>First</th><th>Min</th><th>Max</th><th>Last</th><th>Max limit</th>"
       "<th>Critical limit</th></tr>";
-  for (std::size_t i = 0; i < sensors.size(); ++i) {
+  std::uint64_t readingsCut = 0;
+  for (std::size_t i = 0; i < drawn; ++i) {
     const JsonValue& sensor = sensors[i];
     const char* colour = kColours[i % std::size(kColours)];
     const auto& series = sensor["series"].items;
+    readingsCut = reports::SaturatingAdd(readingsCut, sensor["series"].cut);
     const std::size_t step = series.size() / kMaxPointsPerLine + 1;
     std::string points;
     for (std::size_t j = 0; j < series.size(); j += step) {
@@ -320,27 +361,39 @@ std::string TemperatureSection(const Run& run) {
     svg += Format(
         "<polyline class=\"sensor\" stroke=\"%s\" points=\"%s\"><title>%s</title>"
         "</polyline>",
-        colour, points.c_str(), Html(sensor["sensor"].Text()).c_str());
+        colour, points.c_str(), Shown(sensor["sensor"]).c_str());
     if (!sensor["limitMax"].IsNull()) {
       const double y = Y(sensor["limitMax"].number, low, high);
       svg += Format(
           "<line class=\"limit\" stroke=\"%s\" x1=\"%g\" x2=\"%g\" y1=\"%.1f\" "
           "y2=\"%.1f\"><title>max of %s: %s \u00b0C</title></line>",
-          colour, kLeft, kLeft + kPlotWidth, y, y, Html(sensor["sensor"].Text()).c_str(),
-          Html(sensor["limitMax"].Text()).c_str());
+          colour, kLeft, kLeft + kPlotWidth, y, y, Shown(sensor["sensor"]).c_str(),
+          Shown(sensor["limitMax"]).c_str());
     }
     legend += Format("<tr><td><span class=\"swatch\" style=\"background:%s\"></span></td>", colour);
     for (const char* member :
          {"sensor", "driver", "first", "min", "max", "last", "limitMax", "limitCrit"}) {
-      const std::string text = sensor[member].Text();
+      const JsonValue& value = sensor[member];
       const bool degrees = std::string(member) != "sensor" && std::string(member) != "driver";
-      legend += "<td>" +
-                (text.empty() ? std::string("-") : Html(text) + (degrees ? " \u00b0C" : "")) +
-                "</td>";
+      legend +=
+          "<td>" +
+          (value.Text().empty() ? std::string("-") : Shown(value) + (degrees ? " \u00b0C" : "")) +
+          "</td>";
     }
     legend += "</tr>";
   }
-  return html + svg + ErrorMarks(run) + "</svg>" + legend + "</table>" +
+  const std::uint64_t more =
+      reports::SaturatingAdd(sensors.size() - drawn, json["temperatures"].cut);
+  if (more != 0) legend += "<tr><td></td><td>" + More(more, "sensors") + "</td></tr>";
+  std::string notes;
+  if (readingsCut != 0) {
+    notes = "<p class=\"note\">Not drawn: " + More(readingsCut, "readings") + ".</p>";
+  }
+  // What the source held beyond what was read, when it says so.
+  if (!json["temperatureNote"].Text().empty()) {
+    notes += "<p class=\"note\">" + Shown(json["temperatureNote"], kMaxLongText) + ".</p>";
+  }
+  return html + svg + ErrorMarks(run) + "</svg>" + legend + "</table>" + notes +
          (run.errors != 0 ? "<p class=\"note\">Red lines mark the errors found.</p>" : "") +
          "</section>";
 }
@@ -349,14 +402,16 @@ std::string SystemSection(const JsonValue& json) {
   const JsonValue& hardware = json["hardwareErrors"];
   std::string html = "<section><h2>What the system reported</h2>";
   if (hardware["source"].Text() == "none" || hardware.IsNull()) {
-    return html + "<p id=\"system-reports\">None can be read: " + Html(hardware["note"].Text()) +
+    return html +
+           "<p id=\"system-reports\">None can be read: " + Shown(hardware["note"], kMaxLongText) +
            ".</p></section>";
   }
-  html += "<p id=\"system-reports\">From " + Html(hardware["source"].Text()) + ": " +
+  html += "<p id=\"system-reports\">From " + Shown(hardware["source"]) + ": " +
           CountText(Count(hardware["memoryCorrected"])) + " corrected and " +
           CountText(Count(hardware["memoryUncorrected"])) + " uncorrected memory errors, " +
           CountText(Count(hardware["otherHardware"])) + " other hardware errors" +
-          (hardware["note"].Text().empty() ? "" : "; " + Html(hardware["note"].Text())) + ".</p>";
+          (hardware["note"].Text().empty() ? "" : "; " + Shown(hardware["note"], kMaxLongText)) +
+          ".</p>";
   return html + "</section>";
 }
 
@@ -370,9 +425,14 @@ std::string ExclusionSection(const JsonValue& json) {
            "no program): use the verdict.</p></section>";
   }
   return html + "<p>Kernel command line:</p><pre id=\"memmap\">" +
-         Html(diagnosis["memmap"].Text()) +
+         Shown(diagnosis["memmap"], kMaxLongText) +
          "</pre><p>GRUB <code>badram</code>:</p><pre id=\"badram\">" +
-         Html(diagnosis["badram"].Text()) + "</pre></section>";
+         Shown(diagnosis["badram"], kMaxLongText) + "</pre></section>";
+}
+
+// "cpu 3", or "-" where the record does not tell.
+std::string ProcessorCell(const JsonValue& cpu) {
+  return cpu.IsNull() ? "-" : "cpu " + Shown(cpu);
 }
 
 std::string RecordsSection(const Run& run) {
@@ -380,22 +440,27 @@ std::string RecordsSection(const Run& run) {
   std::string html =
       "<section><h2>Errors</h2><table id=\"records\"><tr><th>#</th><th>Time</th>"
       "<th>Elapsed</th><th>Worker</th><th>Offset</th><th>Bits</th><th>Buffer</th>"
-      "<th>Temperatures</th></tr>";
+      "<th>Read on</th><th>Written on</th><th>Temperatures</th></tr>";
   const auto& records = run.json["errors"].items;
   for (std::size_t i = 0; i < records.size() && i < kMaxRows; ++i) {
     const JsonValue& record = records[i];
     std::string temperatures;
-    for (const JsonValue& reading : record["temperatures"].items) {
+    const JsonValue& readings = record["temperatures"];
+    for (std::size_t j = 0; j < readings.items.size() && j < kMaxReadings; ++j) {
       if (!temperatures.empty()) temperatures += ", ";
-      temperatures +=
-          Html(reading["sensor"].Text()) + " " + Html(reading["celsius"].Text()) + " \u00b0C";
+      temperatures += Shown(readings.items[j]["sensor"]) + " " +
+                      Shown(readings.items[j]["celsius"]) + " \u00b0C";
     }
+    const std::uint64_t more = reports::SaturatingAdd(
+        readings.items.size() - std::min(readings.items.size(), kMaxReadings), readings.cut);
+    if (more != 0) temperatures += ", " + More(more, "");
     html += Format(
         "<tr><td>%zu</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>"
-        "<td>%s</td><td>%s</td></tr>",
-        i + 1, Html(record["time"].Text()).c_str(), Elapsed(record["elapsedMs"].number).c_str(),
-        Html(record["worker"].Text()).c_str(), Html(record["offset"].Text()).c_str(),
-        Html(record["xor"].Text()).c_str(), Html(record["buffer"].Text()).c_str(),
+        "<td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>",
+        i + 1, Shown(record["time"]).c_str(), Elapsed(record["elapsedMs"].number).c_str(),
+        Shown(record["worker"]).c_str(), Shown(record["offset"]).c_str(),
+        Shown(record["xor"]).c_str(), Shown(record["buffer"]).c_str(),
+        ProcessorCell(record["cpu"]).c_str(), ProcessorCell(record["writtenOnCpu"]).c_str(),
         temperatures.c_str());
   }
   html += "</table>";
@@ -411,8 +476,7 @@ std::string Rows(const JsonValue& json,
                  const std::vector<std::pair<const char*, const char*>>& rows) {
   std::string html;
   for (const auto& [caption, member] : rows) {
-    html +=
-        std::string("<tr><th>") + caption + "</th><td>" + Html(json[member].Text()) + "</td></tr>";
+    html += std::string("<tr><th>") + caption + "</th><td>" + Shown(json[member]) + "</td></tr>";
   }
   return html;
 }
@@ -432,15 +496,16 @@ std::string VerdictSection(const Run& run) {
     headline = "Fail: " + CountText(run.errors) + " errors, verdict " + verdict;
   }
   std::string html = "<section id=\"verdict\" class=\"verdict " + kind +
-                     "\"><p class=\"headline\">" + Html(headline) + "</p><p id=\"advice\">" +
-                     Html(json["diagnosis"]["advice"].Text()) + "</p>";
-  const std::string bound = json["diagnosis"]["boundTo"].Text();
-  if (!bound.empty() && bound != "none") {
-    html += "<p id=\"bound\">Bound to: " + Html(bound) + "</p>";
+                     "\"><p class=\"headline\">" + Html(headline, kMaxLongText) +
+                     "</p><p id=\"advice\">" + Shown(json["diagnosis"]["advice"], kMaxLongText) +
+                     "</p>";
+  const JsonValue& bound = json["diagnosis"]["boundTo"];
+  if (!bound.Text().empty() && bound.Text() != "none") {
+    html += "<p id=\"bound\">Bound to: " + Shown(bound, kMaxLongText) + "</p>";
   }
   if (!finished) {
     html += "<p id=\"unfinished\">This run did not finish: its record was last written at " +
-            Html(json["updated"].Text()) + ", " + Elapsed(run.lengthMs) +
+            Shown(json["updated"]) + ", " + Elapsed(run.lengthMs) +
             " into the run. What it found until then is shown.</p>";
   }
   return html + "</section>";
@@ -475,10 +540,10 @@ std::string ReportPage(const JsonValue& json) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sieveline "
       "memory test " +
-      Html(json["start"].Text()) + "</title><style>" + kStyle +
+      Shown(json["start"]) + "</title><style>" + kStyle +
       "</style></head><body><h1>Sieveline memory test</h1><p class=\"note\">sieveline-cli " +
-      Html(json["version"].Text()) + ", started " + Html(json["start"].Text()) +
-      (json["finish"].Text().empty() ? "" : ", finished " + Html(json["finish"].Text())) + "</p>" +
+      Shown(json["version"]) + ", started " + Shown(json["start"]) +
+      (json["finish"].Text().empty() ? "" : ", finished " + Shown(json["finish"])) + "</p>" +
       VerdictSection(run);
   html += "<section><h2>Settings and figures</h2><div class=\"grid\"><table id=\"settings\">" +
           Rows(json, {{"Memory (MB)", "memoryMb"},

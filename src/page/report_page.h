@@ -6,7 +6,9 @@
 // and DIMM where the JSON tells them; the modules' temperatures over time with the errors
 // marked on them; what the system itself reported; and the exclusion lines to copy. Long
 // runs and many errors are drawn aggregated, never one mark per error beyond kMaxMarks,
-// so the page stays small (well under 2 MB) and readable.
+// so the page stays small (well under 2 MB) and readable; however long and many the
+// JSON's texts and lists, what it shows of them is capped, with "... and N more" where
+// something was cut, so that a page never exceeds a few MB.
 //
 // Threadsafety: any thread.
 

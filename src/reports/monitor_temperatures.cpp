@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,11 +14,18 @@
 namespace reports {
 namespace {
 
-// The modules' readings in the block as it stands now.
+// The modules' readings in the block as it stands now, read while the monitor holds off
+// its rewrites.
 bool ParseNow(platform::ISensorMonitorMapping& mapping, std::vector<MonitorReading>& dimms,
-              std::string& why) {
-  const std::vector<unsigned char>& block = mapping.Copy();
-  return ParseSensorMonitorBlock(block.data(), block.size(), dimms, why);
+              std::string& why, std::string& note) {
+  struct Held {
+    explicit Held(platform::ISensorMonitorMapping& mapping) : mapping(mapping) { mapping.Hold(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { mapping.Release(); }
+    platform::ISensorMonitorMapping& mapping;
+  } held(mapping);
+  return ParseSensorMonitorBlock(mapping, dimms, why, note);
 }
 
 class MonitorTemperatures final : public IDimmTemperatures {
@@ -26,7 +34,9 @@ class MonitorTemperatures final : public IDimmTemperatures {
                       const std::vector<MonitorReading>& found)
       : m_mapping(std::move(mapping)) {
     for (const MonitorReading& reading : found) {
-      m_sensors.push_back({reading.name, "hwinfo", std::nullopt, std::nullopt});
+      if (m_index.emplace(reading.name, m_sensors.size()).second) {
+        m_sensors.push_back({reading.name, "hwinfo", std::nullopt, std::nullopt});
+      }
     }
   }
 
@@ -36,12 +46,11 @@ class MonitorTemperatures final : public IDimmTemperatures {
   std::vector<DimmReading> Read() override {
     std::vector<DimmReading> readings(m_sensors.size());
     std::vector<MonitorReading> found;
-    std::string why;
-    if (!ParseNow(*m_mapping, found, why)) return readings;
-    for (std::size_t i = 0; i < m_sensors.size(); ++i) {
-      for (const MonitorReading& reading : found) {
-        if (reading.name == m_sensors[i].name) readings[i].value = reading.value;
-      }
+    std::string why, note;
+    if (!ParseNow(*m_mapping, found, why, note)) return readings;
+    for (const MonitorReading& reading : found) {
+      const auto sensor = m_index.find(reading.name);
+      if (sensor != m_index.end()) readings[sensor->second].value = reading.value;
     }
     return readings;
   }
@@ -49,6 +58,7 @@ class MonitorTemperatures final : public IDimmTemperatures {
  private:
   const std::unique_ptr<platform::ISensorMonitorMapping> m_mapping;
   std::vector<DimmSensor> m_sensors;
+  std::unordered_map<std::string, std::size_t> m_index;  // each sensor's place by its name
 };
 
 }  // namespace
@@ -59,7 +69,7 @@ std::unique_ptr<IDimmTemperatures> OpenDimmTemperatures(std::string& note) {
   if (!mapping) return nullptr;
   std::vector<MonitorReading> found;
   std::string why;
-  if (!ParseNow(*mapping, found, why)) {
+  if (!ParseNow(*mapping, found, why, note)) {
     note = std::string("the sensor monitor's readings cannot be read: ") + why;
     return nullptr;
   }
@@ -67,6 +77,7 @@ std::unique_ptr<IDimmTemperatures> OpenDimmTemperatures(std::string& note) {
     note = "the sensor monitor publishes no memory module temperature";
     return nullptr;
   }
+  // A note on what the block held beyond what is read stays with the sensors.
   return std::make_unique<MonitorTemperatures>(std::move(mapping), found);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace reports {
 namespace {
@@ -27,24 +28,17 @@ double Float(const unsigned char* at) {
   return value;
 }
 
-// The text of a field of `size` bytes, up to its first NUL.
-std::string Text(const unsigned char* at, std::size_t size) {
+// The text of a field of `size` bytes, up to its first NUL, as UTF-8.
+std::string Text(const platform::ISensorMonitorMapping& block, const unsigned char* at,
+                 std::size_t size) {
   const auto* begin = reinterpret_cast<const char*>(at);
-  return std::string(begin, std::find(begin, begin + size, '\0'));
+  return block.Utf8(std::string_view(begin, std::find(begin, begin + size, '\0') - begin));
 }
 
 bool HoldsDimm(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return text.find("DIMM") != std::string::npos || text.find("SPD") != std::string::npos;
-}
-
-// A section of `count` elements of `elementSize` bytes (at least `minimum`) at `offset`,
-// within `size`.
-bool SectionFits(std::size_t size, std::uint32_t offset, std::uint32_t elementSize,
-                 std::uint32_t count, std::size_t minimum) {
-  if (elementSize < minimum || offset > size) return false;
-  return count <= (size - offset) / elementSize;
 }
 
 std::optional<MilliCelsius> Celsius(double value, const std::string& unit) {
@@ -57,38 +51,83 @@ std::optional<MilliCelsius> Celsius(double value, const std::string& unit) {
   return static_cast<MilliCelsius>(milli);
 }
 
+// A section of the block as its header gives it.
+struct Section {
+  std::uint64_t offset, elementSize, count;
+
+  // Whether the header's whole section lies within the `size` bytes of the view, of
+  // elements no shorter than `minimum`, nor longer than any version writes.
+  bool Fits(std::uint64_t size, std::size_t minimum) const {
+    if (elementSize < minimum || elementSize > kMaxMonitorElement || offset > size) return false;
+    return count <= (size - offset) / elementSize;
+  }
+};
+
 }  // namespace
 
-bool ParseSensorMonitorBlock(const unsigned char* block, std::size_t size,
-                             std::vector<MonitorReading>& dimms, std::string& why) {
+bool ParseSensorMonitorBlock(const platform::ISensorMonitorMapping& block,
+                             std::vector<MonitorReading>& dimms, std::string& why,
+                             std::string& note) {
   dimms.clear();
-  if (size < kMonitorHeaderSize) {
+  note.clear();
+  unsigned char header[kMonitorHeaderSize];
+  if (!block.Readable(0, sizeof header)) {
     why = "its block is shorter than its header";
     return false;
   }
-  if (Word(block) != kActive) {
+  block.Copy(0, sizeof header, header);
+  if (Word(header) != kActive) {
     why = "the sensor monitor is not active";
     return false;
   }
-  const std::uint32_t sensorsAt = Word(block + 20), sensorSize = Word(block + 24);
-  const std::uint32_t sensors = Word(block + 28);
-  const std::uint32_t readingsAt = Word(block + 32), readingSize = Word(block + 36);
-  const std::uint32_t readings = Word(block + 40);
-  if (!SectionFits(size, sensorsAt, sensorSize, sensors, kMonitorSensorSize) ||
-      !SectionFits(size, readingsAt, readingSize, readings, kMonitorReadingSize)) {
+  const Section sensors{Word(header + 20), Word(header + 24), Word(header + 28)};
+  const Section readings{Word(header + 32), Word(header + 36), Word(header + 40)};
+  if (!sensors.Fits(block.size(), kMonitorSensorSize) ||
+      !readings.Fits(block.size(), kMonitorReadingSize)) {
     why = "its block is not in the documented layout";
     return false;
   }
-  for (std::uint32_t i = 0; i < readings; ++i) {
-    const unsigned char* reading = block + readingsAt + std::size_t{i} * readingSize;
+  const std::uint64_t sensorsUsed = std::min<std::uint64_t>(sensors.count, kMaxMonitorSensors);
+  const std::uint64_t readingsUsed = std::min<std::uint64_t>(readings.count, kMaxMonitorReadings);
+  if (!block.Readable(sensors.offset, sensorsUsed * sensors.elementSize) ||
+      !block.Readable(readings.offset, readingsUsed * readings.elementSize)) {
+    why = "its block is not committed where its header points";
+    return false;
+  }
+  // Each sensor's name is read once, when a module's reading first names it.
+  std::vector<std::optional<std::string>> names(static_cast<std::size_t>(sensorsUsed));
+  std::uint64_t modulesLeft = 0;
+  unsigned char reading[kMonitorReadingSize];
+  for (std::uint64_t i = 0; i < readingsUsed; ++i) {
+    block.Copy(readings.offset + i * readings.elementSize, sizeof reading, reading);
     const std::uint32_t sensor = Word(reading + 4);
-    if (Word(reading) != kTemperature || sensor >= sensors) continue;
-    const std::string sensorName =
-        Text(block + sensorsAt + std::size_t{sensor} * sensorSize + 8, kTextSize);
-    const std::string label = Text(reading + 12, kTextSize);
-    if (!HoldsDimm(label) && !HoldsDimm(sensorName)) continue;
-    dimms.push_back(
-        {sensorName + ": " + label, Celsius(Float(reading + 284), Text(reading + 268, kUnitSize))});
+    if (Word(reading) != kTemperature || sensor >= sensorsUsed) continue;
+    std::optional<std::string>& sensorName = names[sensor];
+    if (!sensorName) {
+      unsigned char name[kTextSize];
+      block.Copy(sensors.offset + sensor * sensors.elementSize + 8, sizeof name, name);
+      sensorName = Text(block, name, sizeof name);
+    }
+    const std::string label = Text(block, reading + 12, kTextSize);
+    if (!HoldsDimm(label) && !HoldsDimm(*sensorName)) continue;
+    if (dimms.size() == kMaxMonitorModules) {
+      ++modulesLeft;
+      continue;
+    }
+    const auto* unit = reinterpret_cast<const char*>(reading + 268);
+    dimms.push_back({*sensorName + ": " + label,
+                     Celsius(Float(reading + 284),
+                             std::string(unit, std::find(unit, unit + kUnitSize, '\0')))});
+  }
+  if (sensors.count > sensorsUsed || readings.count > readingsUsed || modulesLeft != 0) {
+    note = "the sensor monitor's block holds " + std::to_string(readings.count) + " readings of " +
+           std::to_string(sensors.count) + " sensors; read: the first " +
+           std::to_string(readingsUsed) + " readings of the first " + std::to_string(sensorsUsed) +
+           " sensors" +
+           (modulesLeft != 0 ? ", and of their module temperatures the first " +
+                                   std::to_string(kMaxMonitorModules) + " (" +
+                                   std::to_string(modulesLeft) + " more left out)"
+                             : "");
   }
   return true;
 }

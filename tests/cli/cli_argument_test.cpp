@@ -4,9 +4,12 @@
 // And the modules' temperatures it reads from a sensor monitor's shared memory.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,9 +24,11 @@ using test_support::ReadFile;
 using test_support::TempFolder;
 
 // Runs the companion with `args` after its name, standard output and error into `out`;
-// `during`, if given, is called once a second has passed. Returns the exit code, or -1.
+// `during`, if given, is called once a second has passed. Returns the exit code, or -1;
+// the companion's largest working set, sampled while it runs, in `peakBytes` where given.
 template <class During>
-int RunCompanion(const std::wstring& args, const std::string& out, During during) {
+int RunCompanion(const std::wstring& args, const std::string& out, During during,
+                 std::size_t* peakBytes = nullptr) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE outFile = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -41,9 +46,17 @@ int RunCompanion(const std::wstring& args, const std::string& out, During during
   if (!started) return -1;
   if (WaitForSingleObject(child.hProcess, 1000) == WAIT_TIMEOUT) during();
   DWORD exitCode = 0;
-  if (WaitForSingleObject(child.hProcess, 120'000) != WAIT_OBJECT_0) {
-    TerminateProcess(child.hProcess, 99);
-    WaitForSingleObject(child.hProcess, INFINITE);
+  // Sampled, as Wine keeps no figures of a process that ended.
+  for (int tenth = 0; WaitForSingleObject(child.hProcess, 100) == WAIT_TIMEOUT; ++tenth) {
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (peakBytes != nullptr && GetProcessMemoryInfo(child.hProcess, &memory, sizeof memory)) {
+      *peakBytes = std::max(*peakBytes, memory.WorkingSetSize);
+    }
+    if (tenth == 1200) {
+      TerminateProcess(child.hProcess, 99);
+      WaitForSingleObject(child.hProcess, INFINITE);
+    }
   }
   GetExitCodeProcess(child.hProcess, &exitCode);
   CloseHandle(child.hThread);
@@ -173,6 +186,114 @@ TEST(CompanionArguments, ModulesAreReadFromASensorMonitorsBlockOrWhyNotIsSaid) {
                                "readings (Global\\HWiNFO_SENS_SM2))"),
             std::string::npos)
       << ReadFile(out);
+}
+
+// A hostile monitor's block, made by the test as the monitor would: a 5-s run ends (the
+// guard of two minutes only catches a hang), its memory stays near that of a run without
+// a monitor, and the JSON's note says what was left out or why nothing was read.
+TEST(CompanionArguments, AHostileMonitorBlockIsReadWithinBounds) {
+  const TempFolder folder;
+  const std::string out = folder.File("out.txt");
+  const std::wstring args = L"--memory 16 --time-limit 5s --json -";
+  const auto nothing = [] {};
+  const auto publish = [](std::uint64_t size, DWORD flags, const std::vector<unsigned char>& block,
+                          std::size_t committed) {
+    const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | flags,
+                                              static_cast<DWORD>(size >> 32),
+                                              static_cast<DWORD>(size), "Global\\HWiNFO_SENS_SM2");
+    void* view = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+    if (view != nullptr && (flags & SEC_RESERVE) != 0) {
+      VirtualAlloc(view, committed, MEM_COMMIT, PAGE_READWRITE);
+    }
+    if (view != nullptr) std::memcpy(view, block.data(), std::min(block.size(), committed));
+    return std::make_pair(mapping, view);
+  };
+  std::size_t alone = 0;
+  EXPECT_EQ(RunCompanion(args, out, nothing, &alone), 0) << ReadFile(out);
+  ASSERT_GT(alone, 0u) << "no memory figures of the companion";
+
+  const std::vector<test_support::MonitorValue> many(100'000, {1, 0, "SPD Hub Temperature",
+                                                               "\xb0"
+                                                               "C",
+                                                               45});
+  const std::vector<unsigned char> hostile =
+      test_support::MonitorBlockWriter().Build({{"DDR5 DIMM [#0]"}}, many);
+  const std::vector<unsigned char> small = test_support::MonitorBlockWriter().Build(
+      {{"DDR5 DIMM [#0]"}}, {{1, 0, "SPD Hub Temperature", "C", 45}});
+  // The header in the one page committed, the readings it points to on the next pages.
+  std::vector<unsigned char> readingsOnAPageLeftReserved = small;
+  const std::uint32_t readingsAt = 8192;
+  std::memcpy(&readingsOnAPageLeftReserved[32], &readingsAt, 4);
+  const struct {
+    const char* name;
+    std::uint64_t size;
+    DWORD flags;
+    std::vector<unsigned char> block;
+    std::size_t committed;
+    std::string note;
+  } cases[] = {
+      {"100,000 readings", hostile.size(), 0, hostile, hostile.size(),
+       "the sensor monitor's block holds 100000 readings of 1 sensors; read: the first 16384 "
+       "readings of the first 1 "
+       "sensors, and of their module temperatures the first 256 (16128 more left out)"},
+      {"a 256 MB mapping", 256u << 20, 0, small, small.size(),
+       "\",\"temperatures\":[{\"sensor\":\"DDR5 DIMM [#0]: SPD Hub Temperature\""},
+      {"an uncommitted view", 1u << 20, SEC_RESERVE, readingsOnAPageLeftReserved, 4096,
+       "the sensor monitor's readings cannot be read: its block is not committed where its "
+       "header points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [mapping, view] = publish(c.size, c.flags, c.block, c.committed);
+    ASSERT_NE(view, nullptr) << GetLastError();
+    std::size_t peak = 0;
+    EXPECT_EQ(RunCompanion(args, out, nothing, &peak), 0) << ReadFile(out);
+    const std::string result = ReadFile(out);
+    EXPECT_NE(result.find("\"temperatureNote\":\"" + c.note), std::string::npos) << result;
+    EXPECT_LT(peak, alone + (100u << 20)) << alone;
+    EXPECT_LT(result.size(), 2u << 20);
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+  }
+}
+
+// --report reads a regular file within its limit only: a folder, a pipe and a device are
+// refused without a byte read or a wait, as is a file beyond the limit.
+TEST(CompanionArguments, ReportReadsOnlyARegularFileWithinItsLimit) {
+  const TempFolder folder;
+  const std::string out = folder.File("out.txt");
+  const auto nothing = [] {};
+  std::filesystem::create_directory(folder.File("folder"));
+  const HANDLE large = CreateFileA(folder.File("large.json").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size{};
+  size.QuadPart = (64 << 20) + 1;
+  ASSERT_TRUE(SetFilePointerEx(large, size, nullptr, FILE_BEGIN) && SetEndOfFile(large));
+  CloseHandle(large);
+  const HANDLE pipe = CreateNamedPipeA("\\\\.\\pipe\\sieveline-report", PIPE_ACCESS_OUTBOUND,
+                                       PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  test_support::WriteFile(folder.File("run.json"), "{\"version\":\"1\"}");
+  const struct {
+    std::string path;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {folder.File("folder"), 4, "is not a regular file"},
+      {"\\\\.\\pipe\\sieveline-report", 4, "is not a regular file"},
+      {"NUL", 4, "'NUL' is not a regular file"},
+      {folder.File("large.json"), 4, "holds more than 64 MB"},
+      {folder.File("run.json"), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::wstring args =
+        L"--report " + Quoted(c.path) + L" --html " + Quoted(folder.File("page.html"));
+    EXPECT_EQ(RunCompanion(args, out, nothing), c.exitCode) << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find(c.message), std::string::npos) << ReadFile(out);
+    EXPECT_EQ(std::filesystem::exists(folder.File("page.html")), c.exitCode == 0);
+  }
+  CloseHandle(pipe);
 }
 
 }  // namespace

@@ -305,7 +305,8 @@ TEST(CompanionFaultTest, HammerWithoutLargePagesHammersBlindAndNamesAFlip) {
                          Format("%p", word) + "\",\"found\":\"" + Format("%p", word ^ kBit) +
                          "\",\"pattern\":\"[a-z]+-sided\",\"aggressors\":\\[\"0x[0-9a-f]+\""
                          "(,\"0x[0-9a-f]+\")+\\],\"aggressorsAre\":\"offsets\",\"cpu\":\\d+,"
-                         "\"core\":\\d+,\"package\":\\d+,\"node\":\\d+,\"time\":\"[^\"]+\","
+                         "\"core\":\\d+,\"package\":\\d+,\"node\":\\d+,\"writtenOnCpu\":\\d+,"
+                         "\"writtenOnCore\":\\d+,\"time\":\"[^\"]+\","
                          "\"elapsedMs\":\\d+,"
                          "\"temperatures\":\\[\\]\\}")))
       << result;

@@ -24,6 +24,7 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
       {"--threads", "100000"},
       {"--cpus", "65000"},
       {"--cpus", "2-1"},
+      {"--cpus", "0-1\x9b" + std::string(100'000, 'x')},  // quoted cut short and escaped
       {"--priority", "idle"},
       {"--delay", "-1"},
       {"--errors-limit", "4294967296"},
@@ -50,6 +51,8 @@ TEST_F(CompanionTest, RefusesBadArgumentsBeforeAnythingStarts) {
     EXPECT_EQ(companion.Wait(), 2) << bad[0];
     EXPECT_NE(companion.Err().find(bad[0]), std::string::npos) << companion.Err();
     EXPECT_EQ(companion.Out(), "") << bad[0];
+    EXPECT_LT(companion.Err().size(), 1000u);
+    EXPECT_EQ(companion.Err().find('\x9b'), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(LogPath())) << bad[0];
   }
 

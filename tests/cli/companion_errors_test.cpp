@@ -41,7 +41,8 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                           "\",\"xor\":\"" + xorText + "\",\"worker\":0,\"offset\":\"" + offset +
                           "\",\"buffer\":\"\\?\",\"physicalA\":\"(0x[0-9a-f]+)\","
                           "\"physicalB\":\"(0x[0-9a-f]+)\",\"cpu\":(\\d+),\"core\":\\d+,"
-                          "\"package\":\\d+,\"node\":\\d+,\"time\":\"[^\"]+\",\"elapsedMs\":\\d+,"
+                          "\"package\":\\d+,\"node\":\\d+,\"writtenOnCpu\":(\\d+),"
+                          "\"writtenOnCore\":\\d+,\"time\":\"[^\"]+\",\"elapsedMs\":\\d+,"
                           "\"temperatures\":\\[\\]\\}\\]");
   std::smatch located;
   ASSERT_TRUE(std::regex_search(run.json, located, record)) << run.json;
@@ -83,7 +84,10 @@ TEST_F(CompanionTest, BitHeldAtOneIsFoundLocatedAndDiagnosedAsStuck) {
                          first + ", B " + second + ", suspect ?, physical A "),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(", cpu " + located[3].str() + ", time "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(", cpu " + located[3].str() + ", written on cpu " + located[4].str() +
+                         ", time "),
+            std::string::npos)
+      << run.err;
 
   // The panel's log, untouched by the diagnosis.
   const std::regex logged(

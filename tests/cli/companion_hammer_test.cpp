@@ -70,10 +70,12 @@ TEST_F(CompanionTest, HammerNamesEveryFlipWithItsAggressorsAndReportsItsMapping)
   EXPECT_NE(companion.Out().find("Verdict: row hammer (failing words: 3)\n"), std::string::npos)
       << companion.Out();
 
-  Companion quiet(folder, {"--memory", "16", "--method", "hammer", "--time-limit", "3s", "--quiet",
+  // Its rates are those of the sets it hammered before the time limit cut its pass short.
+  Companion quiet(folder, {"--memory", "16", "--method", "hammer", "--time-limit", "2s", "--quiet",
                            "--json", "-"});
   EXPECT_EQ(quiet.Wait(), 0) << quiet.Err();
   EXPECT_NE(quiet.Out().find("\"errorsFound\":0,"), std::string::npos) << quiet.Out();
+  EXPECT_NE(JsonNumber(quiet.Out(), "activationsPer64ms"), "0") << quiet.Out();
   EXPECT_NE(quiet.Out().find("\"throttledTarget\":200000,"), std::string::npos) << quiet.Out();
   EXPECT_NE(quiet.Err().find("the hammer method reads rows"), std::string::npos) << quiet.Err();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,18 +73,30 @@ class Companion {
   int Wait() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     int status = 0;
-    while (waitpid(m_pid, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(m_pid, &status, WNOHANG, &usage) == 0) {
       if (std::chrono::steady_clock::now() > deadline) kill(m_pid, SIGKILL);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     m_pid = 0;
+    m_peakKb = static_cast<std::size_t>(usage.ru_maxrss);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+
+  // The ended companion's peak resident memory, in KB.
+  std::size_t PeakKb() const { return m_peakKb; }
 
   // Waits for a status line that shows at least one cycle: the workers are testing.
   bool WaitUntilCycling() const {
     const std::regex cycling("Cycles: [1-9]");
     return Eventually([&] { return std::regex_search(Err(), cycling); });
+  }
+
+  // Whether it has ended, by itself or killed; Wait still tells how.
+  bool Ended() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == m_pid;
   }
 
   pid_t Pid() const { return m_pid; }
@@ -94,6 +107,7 @@ class Companion {
   const std::string m_out;
   const std::string m_err;
   pid_t m_pid = 0;
+  std::size_t m_peakKb = 0;
 };
 
 // Clock times ("10:00:00") and calendar times ("2026-12-09T10:00:00", also with

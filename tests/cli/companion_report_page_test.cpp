@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -97,6 +99,66 @@ TEST_F(CompanionTest, PageOfASavedLongRunStaysAggregatedAndSmall) {
   EXPECT_NE(Element(dom, "<section id=\"verdict\"", "</section>").find("Fail: 10000 errors"),
             std::string::npos)
       << dom.substr(0, 2000);
+}
+
+// Whatever --report is given, the companion ends at once with a page of a few MB at most or
+// a message, within bounded memory, and leaves no page behind when it refuses.
+TEST_F(CompanionTest, ReportInputsAreBoundedWhateverTheyHold) {
+  const auto repeated = [](const std::string& item, std::size_t count) {
+    std::string text;
+    text.reserve((item.size() + 1) * count);
+    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ",") + item;
+    return text;
+  };
+  const std::string run = R"({"version":"1","diagnosis":{"verdict":"none","advice":)";
+  const struct {
+    const char* name;
+    std::string path;
+    std::string json;  // written to `path` when not empty
+    int exitCode;
+    std::string found;  // in standard error on a refusal, else in the page
+  } cases[] = {
+      {"a folder", folder.File("folder"), "", 4,
+       "'" + folder.File("folder") + "' is not a regular file"},
+      {"a FIFO without a writer", folder.File("fifo"), "", 4, "is not a regular file"},
+      {"a character device", "/dev/zero", "", 4, "'/dev/zero' is not a regular file"},
+      {"a file over the limit", folder.File("large.json"), "", 4, "holds more than 64 MB"},
+      {"20 MB of zeros in one array", folder.File("zeros.json"),
+       run + R"("x"},"errors":[)" + repeated("0", 10'000'000) + "]}", 0, "id=\"advice\">x<"},
+      {"20 MB of markup in one text", folder.File("markup.json"),
+       run + "\"" + std::string(20'000'000, '<') + "\"}}", 0, "&lt; ... and 19991808 more bytes"},
+      {"a million sensors", folder.File("sensors.json"),
+       run + R"("x"},"temperatures":[)" + repeated(R"({"sensor":"s","min":40})", 1'000'000) + "]}",
+       0, "... and 999968 more sensors"},
+      {"a record with a million readings", folder.File("readings.json"),
+       run + R"("x"},"errorsFound":1,"errors":[{"temperatures":[)" +
+           repeated(R"({"sensor":"s","celsius":4})", 1'000'000) + "]}]}",
+       0, "s 4 \u00b0C, ... and 999992 more"},
+      {"texts with quotes and backslashes", folder.File("quoted.json"),
+       run + R"("Say \"hi\" to C:\\runs\\r.log \u009b\u007f"}})", 0,
+       "Say &quot;hi&quot; to C:\\runs\\r.log \\u009b\\u007f<"},
+  };
+  std::filesystem::create_directory(folder.File("folder"));
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
+  test_support::WriteFile(folder.File("large.json"), "{");
+  std::filesystem::resize_file(folder.File("large.json"), (64u << 20) + 1);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (!test.json.empty()) test_support::WriteFile(test.path, test.json);
+    const std::string page = folder.File("page.html");
+    std::filesystem::remove(page);
+    Companion companion(folder, {"--report", test.path, "--html", page});
+    ASSERT_EQ(companion.Wait(), test.exitCode) << companion.Err();
+    EXPECT_LT(companion.PeakKb(), 512u * 1024);
+    if (test.exitCode != 0) {
+      EXPECT_NE(companion.Err().find(test.found), std::string::npos) << companion.Err();
+      EXPECT_FALSE(std::filesystem::exists(page));
+      continue;
+    }
+    const std::string html = ReadFile(page);
+    EXPECT_LT(html.size(), 5u << 20);
+    EXPECT_NE(html.find(test.found), std::string::npos) << html.substr(0, 3000);
+  }
 }
 
 }  // namespace

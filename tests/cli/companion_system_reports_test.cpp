@@ -230,8 +230,8 @@ TEST_F(CompanionTest, ModuleTemperaturesAreReadBesideTheErrors) {
 
 // Counters the system reports that no sum can hold: every total saturates, reads "at
 // least" and is flagged, and the run fails as the errors announced say. What cannot be
-// read without waiting (a FIFO) is passed over and named; a label's escape sequences
-// show escaped.
+// read without waiting (a FIFO) is passed over and named; a label's or a sensor's control
+// characters (C0, DEL, C1) show escaped on every line and in the JSON, never raw.
 TEST_F(CompanionTest, SystemCountsThatWouldWrapSaturateAndStillFail) {
   const std::filesystem::path tree = folder.Path() / "mc";
   const auto write = [&tree](const std::string& file, const std::string& text) {
@@ -239,6 +239,14 @@ TEST_F(CompanionTest, SystemCountsThatWouldWrapSaturateAndStillFail) {
     test_support::WriteFile((tree / file).string(), text);
   };
   const std::string half = "9223372036854775808\n", max = "18446744073709551615\n";
+  const std::filesystem::path hwmon = folder.Path() / "hwmon";
+  const std::string address = std::string("0-00\xc2\x9b") + "5\x7f" + "0";  // C1 and DEL
+  std::filesystem::create_directories(hwmon / "hwmon0");
+  std::filesystem::create_directories(hwmon / "devices" / address);
+  std::filesystem::create_directory_symlink("../devices/" + address, hwmon / "hwmon0" / "device");
+  test_support::WriteFile((hwmon / "hwmon0/name").string(), "jc42\n");
+  test_support::WriteFile((hwmon / "hwmon0/temp1_input").string(), "40000\n");
+  const std::regex raw("[\x01-\x08\x0b-\x1f\x7f]|\xc2[\x80-\x9f]");
   const struct {
     const char* name;
     std::vector<std::vector<std::pair<std::string, std::string>>> steps;  // polled apart
@@ -272,7 +280,7 @@ TEST_F(CompanionTest, SystemCountsThatWouldWrapSaturateAndStillFail) {
           "mc0/dimm1/dimm_ce_count", "mc0/dimm1/dimm_ue_count"}) {
       write(file, "0\n");
     }
-    write("mc0/dimm0/dimm_label", "DIMM\x1b[2J_A1\n");
+    write("mc0/dimm0/dimm_label", std::string("DIMM\x1b[2J\xc2\x9b") + "2J\x7f_A1\n");
     write("mc0/dimm1/dimm_location", "channel 1 slot 0\n");
     for (const char* file : {"mc0/ce_noinfo_count", "mc0/dimm1/dimm_label"}) {
       ASSERT_EQ(mkfifo((tree / file).c_str(), 0600), 0);
@@ -293,9 +301,19 @@ TEST_F(CompanionTest, SystemCountsThatWouldWrapSaturateAndStillFail) {
     kill(companion.Pid(), SIGINT);
     EXPECT_EQ(companion.Wait(), 1) << companion.Err();
     EXPECT_EQ(Count(companion.Err(), std::regex("Hardware: ")), c.lines) << companion.Err();
-    EXPECT_NE(companion.Err().find("on DIMM\\u001b[2J_A1 (mc0, dimm0)"), std::string::npos)
+    const std::string label = "DIMM\\u001b[2J\\u009b2J\\u007f_A1";
+    EXPECT_NE(companion.Err().find("on " + label + " (mc0, dimm0)"), std::string::npos)
         << companion.Err();
+    EXPECT_NE(companion.Out().find("Named: " + label), std::string::npos) << companion.Out();
+    EXPECT_NE(companion.Out().find("Temperatures (hwmon): 0-00\\u009b5\\u007f0 40 to 40 C"),
+              std::string::npos)
+        << companion.Out();
     const std::string json = ReadFile(JsonPath());
+    EXPECT_NE(json.find("\"label\":\"" + label + "\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"sensor\":\"0-00\\u009b5\\u007f0\""), std::string::npos) << json;
+    for (const std::string& text : {companion.Out(), companion.Err(), json}) {
+      EXPECT_EQ(Count(text, raw), 0u) << text;
+    }
     EXPECT_NE(json.find("\"verdict\":\"corrected\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"note\":\"passed over, not regular files: mc0/ce_noinfo_count, "
                         "mc0/dimm1/dimm_label\""),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+using test_support::FakeMonitorMapping;
 using test_support::MonitorBlockWriter;
 
 std::vector<std::string> Describe(const std::vector<reports::MonitorReading>& readings) {
@@ -73,9 +75,10 @@ TEST(SensorMonitorBlock, PicksTheModulesTemperaturesAndRefusesWhatIsOutOfBounds)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<reports::MonitorReading> found;
-    std::string why;
-    EXPECT_EQ(reports::ParseSensorMonitorBlock(c.block.data(), c.block.size(), found, why),
+    std::string why, note;
+    EXPECT_EQ(reports::ParseSensorMonitorBlock(FakeMonitorMapping(c.block), found, why, note),
               c.why.empty());
+    EXPECT_EQ(note, "");
     EXPECT_EQ(why, c.why);
     EXPECT_EQ(Describe(found), c.why.empty() ? modules : std::vector<std::string>{});
   }
@@ -93,10 +96,43 @@ TEST(SensorMonitorBlock, PicksTheModulesTemperaturesAndRefusesWhatIsOutOfBounds)
     std::vector<unsigned char> bad = good;
     std::memcpy(&bad[at], &value, 4);
     std::vector<reports::MonitorReading> found;
-    std::string why;
-    EXPECT_FALSE(reports::ParseSensorMonitorBlock(bad.data(), bad.size(), found, why)) << at;
+    std::string why, note;
+    EXPECT_FALSE(reports::ParseSensorMonitorBlock(FakeMonitorMapping(bad), found, why, note)) << at;
     EXPECT_EQ(why, "its block is not in the documented layout");
   }
+}
+
+// A hostile monitor's block: more readings and module temperatures than any machine has,
+// texts in the system's code page, pages left uncommitted. What fits is read and a note
+// says what was left out; nothing beyond the first readings, nor any uncommitted byte, is
+// ever copied.
+TEST(SensorMonitorBlock, ReadsOnlyWhatFitsTheCapsAndIsCommitted) {
+  std::vector<test_support::MonitorValue> values(reports::kMaxMonitorReadings + 5000,
+                                                 {1, 0, "DIMM\xb0",
+                                                  "\xb0"
+                                                  "C",
+                                                  40});
+  FakeMonitorMapping block(MonitorBlockWriter().Build({{"Memory"}, {"CPU"}}, values));
+  std::vector<reports::MonitorReading> found;
+  std::string why, note;
+  ASSERT_TRUE(reports::ParseSensorMonitorBlock(block, found, why, note)) << why;
+  ASSERT_EQ(found.size(), reports::kMaxMonitorModules);
+  EXPECT_EQ(found[0].name, "Memory: DIMM\u00b0");
+  EXPECT_EQ(note,
+            "the sensor monitor's block holds 21384 readings of 2 sensors; read: the first 16384 "
+            "readings of the first 2 sensors, and of their module temperatures the first 256 "
+            "(16128 more left out)");
+  const std::size_t readingsEnd = 44 + 2 * reports::kMonitorSensorSize +
+                                  reports::kMaxMonitorReadings * reports::kMonitorReadingSize;
+  EXPECT_EQ(std::find(block.copied.begin() + readingsEnd, block.copied.end(), true),
+            block.copied.end());
+
+  // The readings' pages never committed: refused before a byte of them is read.
+  block.committed = 44 + 2 * reports::kMonitorSensorSize + 100;
+  std::fill(block.copied.begin(), block.copied.end(), false);
+  EXPECT_FALSE(reports::ParseSensorMonitorBlock(block, found, why, note));
+  EXPECT_EQ(why, "its block is not committed where its header points");
+  EXPECT_EQ(std::find(block.copied.begin() + 44, block.copied.end(), true), block.copied.end());
 }
 
 }  // namespace

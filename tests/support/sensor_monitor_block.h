@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/sensor_monitor_mapping.h"
 
 namespace test_support {
 
@@ -69,6 +73,43 @@ class MonitorBlockWriter {
 
  private:
   std::size_t m_extra;
+};
+
+// A block in memory as the monitor's mapping: committed up to `committed` bytes, its texts
+// in Latin-1 (Windows-1252 below 0x80 and from 0xA0), and every byte copied marked, so a
+// test sees what was read.
+class FakeMonitorMapping final : public platform::ISensorMonitorMapping {
+ public:
+  explicit FakeMonitorMapping(std::vector<unsigned char> block)
+      : block(std::move(block)), committed(this->block.size()), copied(this->block.size()) {}
+
+  void Hold() override {}
+  void Release() override {}
+  std::uint64_t size() const override { return block.size(); }
+  bool Readable(std::uint64_t offset, std::uint64_t length) const override {
+    return offset <= committed && length <= committed - offset;
+  }
+  void Copy(std::uint64_t offset, std::size_t length, unsigned char* into) const override {
+    std::memcpy(into, block.data() + offset, length);
+    for (std::size_t i = 0; i < length; ++i) copied[offset + i] = true;
+  }
+  std::string Utf8(std::string_view text) const override {
+    std::string utf8;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {
+        utf8 += c;
+      } else {
+        utf8 += static_cast<char>(0xC0 | byte >> 6);
+        utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+      }
+    }
+    return utf8;
+  }
+
+  std::vector<unsigned char> block;
+  std::size_t committed;
+  mutable std::vector<bool> copied;
 };
 
 }  // namespace test_support
