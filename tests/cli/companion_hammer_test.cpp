@@ -1,6 +1,7 @@
 // The row hammer method as a script runs it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -70,13 +71,20 @@ TEST_F(CompanionTest, HammerNamesEveryFlipWithItsAggressorsAndReportsItsMapping)
   EXPECT_NE(companion.Out().find("Verdict: row hammer (failing words: 3)\n"), std::string::npos)
       << companion.Out();
 
-  // Its rates are those of the sets it hammered before the time limit cut its pass short.
-  Companion quiet(folder, {"--memory", "16", "--method", "hammer", "--time-limit", "2s", "--quiet",
-                           "--json", "-"});
+  // Its rates are those of the sets it hammered before it was stopped, in the middle of its
+  // pass: once a checkpoint shows its figures, rather than after a time, since how long the
+  // mapping takes depends on how busy the machine is.
+  const std::string quietJson = folder.File("quiet.json");
+  Companion quiet(folder, {"--memory", "16", "--method", "hammer", "--quiet", "--json", quietJson});
+  EXPECT_TRUE(Eventually([&] {
+    return ReadFile(quietJson).find("\"throttledTarget\":200000,") != std::string::npos;
+  })) << ReadFile(quietJson);
+  kill(quiet.Pid(), SIGINT);
   EXPECT_EQ(quiet.Wait(), 0) << quiet.Err();
-  EXPECT_NE(quiet.Out().find("\"errorsFound\":0,"), std::string::npos) << quiet.Out();
-  EXPECT_NE(JsonNumber(quiet.Out(), "activationsPer64ms"), "0") << quiet.Out();
-  EXPECT_NE(quiet.Out().find("\"throttledTarget\":200000,"), std::string::npos) << quiet.Out();
+  const std::string quietResult = ReadFile(quietJson);
+  EXPECT_NE(quietResult.find("\"errorsFound\":0,"), std::string::npos) << quietResult;
+  EXPECT_NE(JsonNumber(quietResult, "activationsPer64ms"), "0") << quietResult;
+  EXPECT_NE(quietResult.find("\"throttledTarget\":200000,"), std::string::npos) << quietResult;
   EXPECT_NE(quiet.Err().find("the hammer method reads rows"), std::string::npos) << quiet.Err();
 }
 
