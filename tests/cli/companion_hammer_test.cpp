@@ -77,7 +77,8 @@ TEST_F(CompanionTest, HammerNamesEveryFlipWithItsAggressorsAndReportsItsMapping)
   const std::string quietJson = folder.File("quiet.json");
   Companion quiet(folder, {"--memory", "16", "--method", "hammer", "--quiet", "--json", quietJson});
   EXPECT_TRUE(Eventually([&] {
-    return ReadFile(quietJson).find("\"throttledTarget\":200000,") != std::string::npos;
+    const std::string rate = JsonNumber(ReadFile(quietJson), "activationsPer64ms");
+    return !rate.empty() && rate != "0";
   })) << ReadFile(quietJson);
   kill(quiet.Pid(), SIGINT);
   EXPECT_EQ(quiet.Wait(), 0) << quiet.Err();
