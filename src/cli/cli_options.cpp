@@ -8,15 +8,13 @@
 #include <utility>
 
 #include "diag/shown_text.h"
+#include "engine/mem_test.h"
 #include "platform/paths.h"
+#include "record/run_record.h"
 #include "topology/cpu_list.h"
 #include "topology/placement.h"
 
 namespace {
-
-constexpr const char* kMethods[] = {"random", "shuffling", "sweeping", "hammer"};
-constexpr std::uint32_t kHammer = 3;
-constexpr const char* kPriorities[] = {"normal", "above", "high"};
 
 // A decimal number without sign or spaces, within low .. high.
 bool ParseNumber(const std::string& text, std::uint64_t low, std::uint64_t high,
@@ -119,7 +117,7 @@ std::string TakeMemory(const std::string& value, const CliLimits& limits, CliOpt
 }
 
 std::string TakeMethod(const std::string& value, const CliLimits&, CliOptions& options) {
-  if (ParseWord(value, kMethods, options.methodIndex)) return {};
+  if (ParseWord(value, kMethodNames, options.methodIndex)) return {};
   return IsNot(value, "random, shuffling, sweeping or hammer");
 }
 
@@ -137,7 +135,7 @@ std::string TakeCpus(const std::string& value, const CliLimits& limits, CliOptio
 }
 
 std::string TakePriority(const std::string& value, const CliLimits&, CliOptions& options) {
-  if (ParseWord(value, kPriorities, options.priorityIndex)) return {};
+  if (ParseWord(value, kPriorityNames, options.priorityIndex)) return {};
   return IsNot(value, "normal, above or high");
 }
 
@@ -249,7 +247,7 @@ std::string SharedOutputFault(const CliOptions& options) {
 
 // The fault of options the hammer method does not go with, or nothing.
 std::string HammerFault(const CliOptions& options) {
-  if (options.methodIndex == kHammer) {
+  if (options.methodIndex == kMemTestHammer) {
     if (options.threads != 1) return "--threads: the hammer method hammers from one thread";
     return {};
   }
@@ -282,14 +280,6 @@ ValueParser FindValueParser(const std::string& option) {
 }
 
 }  // namespace
-
-const char* MethodName(std::uint32_t methodIndex) {
-  return kMethods[methodIndex];
-}
-
-const char* PriorityName(std::uint32_t priorityIndex) {
-  return kPriorities[priorityIndex];
-}
 
 std::string Quoted(const std::string& value) {
   return "'" + ShownPrefix(value, kQuotedMost) + "'";
@@ -364,7 +354,9 @@ std::string CliUsage() {
          "  --time-limit DURATION  stop after 90s, 15m, 8h, ... (default: none)\n"
          "  --cycles N             stop once N cycles have ended (default: none)\n"
          "  --hammer-rate N        hammer: activations per 64 ms of the throttled passes,\n"
-         "                         1000 to 1000000 (default: 200000)\n"
+         "                         1000 to 1000000 (default: " +
+         std::to_string(hammer::kDefaultHammerRate) +
+         ")\n"
          "  --log FILE             write the test log to FILE (created anew)\n"
          "  --json FILE            write the result as JSON to FILE; - is standard output\n"
          "  --html FILE            write the report page (HTML) to FILE, kept current\n"

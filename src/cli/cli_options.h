@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hammer/hammer_figures.h"
 #include "topology/processor_topology.h"
 
 struct CliOptions {
@@ -26,7 +27,8 @@ struct CliOptions {
   std::string reportPath;              // a saved JSON to make the page of, instead of a run
   bool quiet = false;
   bool allowCorrected = false;  // memory errors the system corrected alone do not fail the run
-  std::uint32_t hammerRate = 200'000;  // the hammer method's throttled passes, per 64 ms
+  // The hammer method's throttled passes, per 64 ms.
+  std::uint32_t hammerRate = hammer::kDefaultHammerRate;
   bool hammerRateGiven = false;
   bool help = false;
   bool version = false;
@@ -66,7 +68,3 @@ inline constexpr std::size_t kMaxReportBytes = std::size_t{64} << 20;
 
 // The text of --help.
 std::string CliUsage();
-
-// The method and priority words, by index.
-const char* MethodName(std::uint32_t methodIndex);
-const char* PriorityName(std::uint32_t priorityIndex);

@@ -7,18 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "cli/hardware_text.h"
-#include "cli/run_report.h"
 #include "cli/status_line.h"
+#include "cli/summary_text.h"
 #include "diag/text.h"
 #include "hammer/hammer_figures.h"
-#include "page/report_page.h"
 #include "platform/console.h"
 #include "platform/console_stop.h"
 #include "platform/paths.h"
-#include "platform/physical_address.h"
-#include "record/json_checkpoints.h"
-#include "reports/hardware_monitor.h"
+#include "record/run_recorder.h"
 #include "run/run_session.h"
 
 namespace {
@@ -36,8 +32,6 @@ std::string ReasonText(std::uint16_t reason) {
   if (reason == kStopCyclesLimit) return kCyclesLimitText;
   return ResolveText(TextId(ReasonString(reason)));
 }
-
-constexpr std::uint32_t kMethodHammer = 3;
 
 // Said before the hammering starts, whatever --quiet says: the user must know the risk.
 constexpr char kHammerWarning[] =
@@ -60,14 +54,6 @@ bool CreateLogFile(const CliOptions& options) {
   return false;
 }
 
-// A drained record with the physical addresses of its suspect words, where they are known.
-LocatedError Locate(const MemTestError& error, const platform::PhysicalAddresses& physical) {
-  LocatedError located{error, std::nullopt, std::nullopt};
-  if (error.suspect != MemTestBuffer::B) located.physicalA = physical.Of(error.addressA);
-  if (error.suspect != MemTestBuffer::A) located.physicalB = physical.Of(error.addressB);
-  return located;
-}
-
 // The reason to stop that needs no record drained, or 0: the console's stop request, the
 // cycles limit, or no worker left testing.
 std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
@@ -80,27 +66,29 @@ std::uint16_t StopBeforeDraining(const CliOptions& options, RunSession& run) {
   return 0;
 }
 
-// Starts watching what the system reports, and says in `tally` where from, or why not.
-std::unique_ptr<reports::IHardwareErrorWatch> WatchHardware(
-    const HardwareWatchFactory& watchHardware, reports::HardwareTally& tally) {
-  std::unique_ptr<reports::IHardwareErrorWatch> watch = watchHardware(tally.note);
-  if (watch) tally.source = watch->source();
-  return watch;
+// The record's settings, as the companion words them.
+RunSettings Settings(const CliOptions& options, const std::string& version) {
+  RunSettings settings;
+  settings.program = "sieveline-cli";
+  settings.version = version;
+  settings.memoryMb = options.memoryMb;
+  settings.methodIndex = options.methodIndex;
+  settings.method = MethodName(options.methodIndex);
+  settings.threads = options.threads;
+  settings.priority = PriorityName(options.priorityIndex);
+  settings.highMemory = options.highMemory;
+  settings.delayMs = options.delayMs;
+  settings.errorsLimit = options.errorsLimit;
+  settings.timeLimitSeconds = options.timeLimitSeconds;
+  settings.cyclesLimit = options.cycles;
+  settings.logPath = options.logPath;
+  return settings;
 }
 
-// Opens the modules' sensors, and starts the report's record of them.
-std::unique_ptr<reports::IDimmTemperatures> OpenSensors(const DimmSensorsFactory& openSensors,
-                                                        RunReport& report) {
-  std::string note;
-  std::unique_ptr<reports::IDimmTemperatures> sensors = openSensors(note);
-  report.temperatures = TemperatureRecord(sensors.get(), note);
-  return sensors;
-}
-
-// The run as the console follows it: its report filled as records are drained and as the
-// system reports hardware errors, its JSON file kept current, and every record's and
-// report's line printed only once the log and the JSON file hold it, so that what the user
-// has been told survives a crash of the system.
+// The run as the console follows it: its record kept by the recorder as records are
+// drained and as the system reports hardware errors, and every record's and report's line
+// printed only once the log and the JSON file hold it, so that what the user has been told
+// survives a crash of the system.
 class ConsoleRun {
  public:
   using Clock = std::chrono::steady_clock;
@@ -109,84 +97,59 @@ class ConsoleRun {
   ConsoleRun(const CliOptions& options, std::uint32_t availableMb, const std::string& version,
              const HardwareWatchFactory& watchHardware, const DimmSensorsFactory& openSensors)
       : m_options(options),
-        m_version(version),
         m_run(CreateCompanionMemTest, platform::ReadLocalTime),
         m_status(platform::StandardErrorIsTerminal()),
-        m_hardware(WatchHardware(watchHardware, m_report.hardware),
-                   OpenSensors(openSensors, m_report)) {
-    m_report.availableMb = availableMb;
-    m_report.start = platform::ReadLocalTime();
-    if (!options.jsonPath.empty() && !JsonToStdout(options)) m_json.emplace(options.jsonPath);
-    if (!options.htmlPath.empty()) m_html.emplace(options.htmlPath, "--html");
+        m_recorder(Settings(options, version), availableMb, platform::ReadLocalTime, watchHardware,
+                   openSensors) {
+    if (!options.jsonPath.empty() && !JsonToStdout(options)) {
+      m_recorder.KeepJson(options.jsonPath, "--json");
+    }
+    if (!options.htmlPath.empty()) m_recorder.KeepPage(options.htmlPath, "--html");
+    if (!options.quiet) {
+      m_listener.limitCrossed = [this](const std::string& line) { m_lines.push_back(line); };
+      m_listener.error = [this](std::uint32_t number, const RecordedError& recorded) {
+        m_lines.push_back(ErrorLine(number, recorded));
+      };
+      m_listener.hardwareReport = [this](const reports::HardwareErrorReport& report) {
+        m_lines.push_back(HardwareLine(report));
+      };
+    }
   }
 
-  // The JSON file's first object, before anything starts. False, with the message printed,
-  // when it cannot be written.
-  bool WriteFirstJson(Clock::time_point now) {
-    const std::string json = Json();
-    return (!m_json || m_json->WriteOrReport(json, now)) &&
-           (!m_html || m_html->WriteOrReport(Page(json), now));
-  }
-  Clock::time_point started() const { return m_clock.started(); }
+  // The files' first content, before anything starts. False, with the message printed,
+  // when they cannot be written.
+  bool WriteFirstJson(Clock::time_point now) { return m_recorder.WriteFirst(now); }
+  Clock::time_point started() const { return m_recorder.started(); }
   void Start(std::uint32_t availableMb, const ProcessorTopology& topology);
   // Drains the records and checks the limits until the run must stop; the status line
   // follows the clock. Returns the reason to stop.
   std::uint16_t PollUntilStop(Clock::time_point started);
   // Counts, logs and announces what the workers found up to the stop (and a worker that
   // failed since the last check) before they go; then frees them, logs the finish and
-  // completes the report with the run's figures and what the system reported late.
+  // completes the record with the run's figures and what the system reported late.
   void Finish(std::uint16_t reason);
   // Prints the summary (to standard error when the JSON goes to standard output) and the
   // large pages note, and writes the JSON. Returns the exit code.
   int ReportResult(std::uint16_t reason);
 
  private:
-  std::string Json() const {
-    return ReportJson(m_version, m_options, m_report, platform::ReadLocalTime());
-  }
-  // The report page of the run that `json` describes.
-  static std::string Page(const std::string& json) {
-    std::string page, error;
-    ReportPageFromJson(json, page, error);
-    return page;
-  }
-  // Writes the JSON file and the page during the run.
-  void WriteCheckpoint(Clock::time_point now) {
-    const std::string json = Json();
-    if (m_json) m_json->Write(json, now);
-    if (m_html) m_html->Write(Page(json), now);
-  }
-  // The report's figures of the run so far, read while its workers are still there.
-  void ReadFigures();
-  // The cycles on each processor, from the run's plan.
-  void ReadProcessorCycles();
-  void CountProcessorError(const MemTestError& error);
   // Reports on standard error, once, that the log misses an entry; the run goes on.
   void ReportLogFailure();
   // Drains the records and takes the system's reports; the log holds the records, then
   // the JSON when a checkpoint is due, and only then are their lines printed.
-  void DrainErrors(Clock::time_point now);
-  // Adds the system's reports since the last call to the report, and their lines to those
-  // to print. False when there were none.
-  bool TakeHardwareReports();
-  // Adds the temperature samples since the last call to the report, and the lines of
-  // the limits crossed to those to print. False when no limit was crossed.
-  bool TakeTemperatures();
+  void DrainErrors(Clock::time_point now) {
+    m_recorder.Drain(m_run, now, m_listener);
+    PrintLines();
+  }
   void PrintLines();
   // The hammer method's mapping, once, as soon as it is settled.
   void AnnounceMapping();
 
   const CliOptions& m_options;
-  const std::string& m_version;
-  const RunClock m_clock;  // the run starts as the companion is set up
   RunSession m_run;
-  RunReport m_report;
   StatusLine m_status;
-  reports::HardwareMonitor m_hardware;
-  // Looked up as each record is drained, while its worker's buffers are still there.
-  const platform::PhysicalAddresses m_physical;
-  std::optional<JsonCheckpoints> m_json;  // with --json FILE
-  std::optional<JsonCheckpoints> m_html;  // with --html FILE
+  RunRecorder m_recorder;
+  DrainListener m_listener;  // empty with --quiet
   bool m_logFailureReported = false;
   bool m_mappingAnnounced = false;
   // The lines of the records drained and not yet announced.
@@ -200,7 +163,7 @@ void ConsoleRun::Start(std::uint32_t availableMb, const ProcessorTopology& topol
   m_run.StartWorkers(static_cast<std::int32_t>(m_options.methodIndex), m_options.threads,
                      m_options.memoryMb, m_options.delayMs, m_options.highMemory,
                      m_options.largePages, m_options.logPath);
-  ReadProcessorCycles();
+  m_recorder.ReadProcessors(m_run);
   if (m_options.priorityIndex != 0 && !platform::SetProcessPriority(m_options.priorityIndex)) {
     std::fprintf(stderr, "sieveline-cli: --priority: the system refused '%s'; running as it was\n",
                  PriorityName(m_options.priorityIndex));
@@ -220,101 +183,13 @@ void ConsoleRun::ReportLogFailure() {
                      "; the log is incomplete");
 }
 
-void ConsoleRun::ReadFigures() {
-  m_report.elapsedMs = m_clock.ElapsedMs(Clock::now());
-  const RunFigures figures = m_run.Figures(m_options.memoryMb);
-  m_report.cycles = figures.cycles;
-  m_report.checkedPercent = figures.checkedPercent;
-  m_report.workersAsked = m_run.threadsAsked();
-  m_report.workersStarted = m_run.workersTesting();
-  m_report.askedLargePages = figures.pages.askedLargeBytes != 0;
-  m_report.largePagesMb = (figures.pages.largeBytes + (1 << 19)) >> 20;
-  m_report.lockedMb = (figures.pages.lockedBytes + (1 << 19)) >> 20;
-  m_report.errorsFound = figures.errors;
-  m_report.failMask = figures.failMask;
-  m_report.lostRecords = figures.lostRecords;
-  if (m_options.methodIndex == kMethodHammer) m_report.hammer = hammer::ReadHammerFigures();
-  m_report.workerPages = m_run.WorkerPages();
-  ReadProcessorCycles();
-}
-
-void ConsoleRun::ReadProcessorCycles() {
-  const ProcessorPlan* plan = m_run.plan();
-  if (plan == nullptr) return;
-  const std::vector<LogicalProcessor>& processors = plan->processors();
-  m_report.processors.resize(processors.size());
-  for (std::size_t i = 0; i < processors.size(); ++i) {
-    ProcessorFigures& figures = m_report.processors[i];
-    figures.processor = processors[i];
-    figures.cycles = 0;
-    for (std::uint32_t worker = 0; worker < plan->workers(); ++worker) {
-      const std::uint64_t cycles = plan->Cycles(worker, i);
-      figures.cycles += cycles;
-      m_report.bound.SetCycles(worker, processors[i], cycles);
-    }
-  }
-}
-
-void ConsoleRun::CountProcessorError(const MemTestError& error) {
-  if (!error.located) return;
-  for (ProcessorFigures& figures : m_report.processors) {
-    if (figures.processor.cpu == error.processor.cpu) ++figures.errors;
-  }
-}
-
-void ConsoleRun::DrainErrors(Clock::time_point now) {
-  // Every record of a drain gets its moment: within the drain interval of its finding.
-  const bool limitCrossed = TakeTemperatures();
-  const RunMoment moment = m_clock.At(now);
-  const std::vector<SensorReading> temperatures = m_report.temperatures.Now(now);
-  m_run.DrainErrors(m_options.memoryMb, [&](std::uint32_t number, const MemTestError& error) {
-    const ReportedError reported{Locate(error, m_physical), moment, temperatures};
-    if (number == 1) m_report.heatAtFirstError = m_report.temperatures.AboveMax(temperatures);
-    m_report.diagnosis.Add(reported.located);
-    m_report.bound.Add(error);
-    CountProcessorError(error);
-    m_report.timeline.Add(error.worker, moment.elapsedMs);
-    if (m_report.records.size() < kMaxRecords) m_report.records.push_back(reported);
-    if (!m_options.quiet) m_lines.push_back(ErrorLine(number, reported));
-  });
-  const bool errorsDrained = m_run.errorsFound() != m_report.errorsFound;
-  const bool hardwareReported = TakeHardwareReports();
-  const bool news = errorsDrained || hardwareReported || limitCrossed;
-  if ((m_json && m_json->Due(news, now)) || (m_html && m_html->Due(news, now))) {
-    ReadFigures();
-    WriteCheckpoint(now);
-  }
-  m_report.errorsFound = m_run.errorsFound();
-  PrintLines();
-}
-
-bool ConsoleRun::TakeHardwareReports() {
-  const std::vector<reports::HardwareErrorReport> taken = m_hardware.Take();
-  for (const reports::HardwareErrorReport& report : taken) {
-    m_report.hardware.Add(report);
-    if (!m_options.quiet) m_lines.push_back(HardwareLine(report));
-  }
-  return !taken.empty();
-}
-
-bool ConsoleRun::TakeTemperatures() {
-  bool crossed = false;
-  for (const reports::TemperatureSample& sample : m_hardware.TakeTemperatures()) {
-    for (std::string& line : m_report.temperatures.Add(sample, m_clock.ElapsedMs(sample.at))) {
-      crossed = true;
-      if (!m_options.quiet) m_lines.push_back(std::move(line));
-    }
-  }
-  return crossed;
-}
-
 void ConsoleRun::PrintLines() {
   for (const std::string& line : m_lines) m_status.Interject(line);
   m_lines.clear();
 }
 
 void ConsoleRun::AnnounceMapping() {
-  if (m_options.methodIndex != kMethodHammer || m_mappingAnnounced || m_options.quiet) return;
+  if (m_options.methodIndex != kMemTestHammer || m_mappingAnnounced || m_options.quiet) return;
   const hammer::HammerFigures figures = hammer::ReadHammerFigures();
   if (!figures.settled) return;
   m_mappingAnnounced = true;
@@ -355,40 +230,31 @@ std::uint16_t ConsoleRun::PollUntilStop(Clock::time_point started) {
 void ConsoleRun::Finish(std::uint16_t reason) {
   m_run.CheckFailedWorkers();
   DrainErrors(Clock::now());
-  ReadFigures();
+  m_recorder.ReadFigures(m_run, Clock::now());
   m_run.ReleaseWorkers();
-  // The hammer's last rates are published as its thread stops, whatever stopped it.
-  if (m_options.methodIndex == kMethodHammer) m_report.hammer = hammer::ReadHammerFigures();
-  m_report.stopReason = ReasonText(reason);
-  m_run.LogFinish(m_report.stopReason);
+  const std::string reasonText = ReasonText(reason);
+  m_run.LogFinish(reasonText);
   ReportLogFailure();
-  m_report.finish = platform::ReadLocalTime();
-  m_report.finished = true;
-  // Late reports are counted in a checkpoint, whole and final, before their lines show.
-  m_hardware.Finish();
-  const bool crossed = TakeTemperatures();
-  if (TakeHardwareReports() || crossed) WriteCheckpoint(Clock::now());
+  m_recorder.Finish(reasonText, true, Clock::now(), m_listener);
   PrintLines();
   m_status.Close();
 }
 
 int ConsoleRun::ReportResult(std::uint16_t reason) {
-  std::fputs(SummaryText(m_report).c_str(), JsonToStdout(m_options) ? stderr : stdout);
-  std::fputs(LargePagesNote(m_report).c_str(), stderr);
-  if (JsonToStdout(m_options)) std::fputs(Json().c_str(), stdout);
+  const RunRecord& record = m_recorder.record();
+  std::fputs(SummaryText(record).c_str(), JsonToStdout(m_options) ? stderr : stdout);
+  std::fputs(LargePagesNote(record).c_str(), stderr);
   // The last write is the whole result, and decides the exit code as only it can.
-  const std::string json = Json();
-  if (m_json && !m_json->WriteOrReport(json, Clock::now())) return kExitFailure;
-  if (m_html && !m_html->WriteOrReport(Page(json), Clock::now())) return kExitFailure;
+  std::string json;
+  const bool written = m_recorder.WriteLast(Clock::now(), json);
+  if (JsonToStdout(m_options)) std::fputs(json.c_str(), stdout);
+  if (!written) return kExitFailure;
   // A record that missed part of the run must not pass for the whole of it.
-  if (m_run.logIncomplete() || (m_json && m_json->MissedCheckpoint()) ||
-      (m_html && m_html->MissedCheckpoint())) {
-    return kExitFailure;
-  }
-  if (m_report.errorsFound != 0) return kExitErrorsFound;
+  if (m_run.logIncomplete() || m_recorder.MissedCheckpoint()) return kExitFailure;
+  if (record.errorsFound != 0) return kExitErrorsFound;
   // Memory errors the system reported fail the run as the run's own do: ECC only hid them.
   // Other hardware errors are for the user to weigh.
-  const reports::HardwareTally& hardware = m_report.hardware;
+  const reports::HardwareTally& hardware = record.hardware;
   if (hardware.memoryUncorrected != 0 ||
       (hardware.memoryCorrected != 0 && !m_options.allowCorrected)) {
     return kExitErrorsFound;
@@ -407,7 +273,7 @@ int RunInConsole(const CliOptions& options, const CliLimits& limits, const std::
   if (!run.WriteFirstJson(started)) return kExitFailure;
 
   platform::InstallConsoleStopHandler();
-  if (options.methodIndex == kMethodHammer) {
+  if (options.methodIndex == kMemTestHammer) {
     std::fputs(kHammerWarning, stderr);
     hammer::g_hammerRate = options.hammerRate;
     hammer::PublishHammerFigures({});

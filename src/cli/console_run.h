@@ -4,13 +4,10 @@
 //
 // Threadsafety: the main thread only.
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "cli/cli_options.h"
-#include "reports/dimm_temperatures.h"
-#include "reports/hardware_errors.h"
+#include "record/run_recorder.h"
 
 // The process exit codes.
 inline constexpr int kExitNoErrors = 0;
@@ -18,16 +15,6 @@ inline constexpr int kExitErrorsFound = 1;
 inline constexpr int kExitInvalidArguments = 2;
 inline constexpr int kExitNoTestMemory = 3;
 inline constexpr int kExitFailure = 4;
-
-// Starts watching the hardware errors the system reports: reports::WatchHardwareErrors,
-// or a test's watch of a tree of its own.
-using HardwareWatchFactory =
-    std::function<std::unique_ptr<reports::IHardwareErrorWatch>(std::string& note)>;
-
-// Opens the memory modules' temperature sensors: reports::OpenDimmTemperatures, or a
-// test's sensors of a tree of its own.
-using DimmSensorsFactory =
-    std::function<std::unique_ptr<reports::IDimmTemperatures>(std::string& note)>;
 
 // Runs the test that `options` ask for until a limit or the console's stop request ends
 // it, watching what the system reports and the modules' temperatures meanwhile; logs it,

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "diag/format.h"
-#include "run/run_session.h"
+#include "record/run_clock.h"
 
 std::string StatusText(std::uint32_t errors, std::int32_t cycles, double checkedPercent,
                        std::int64_t elapsedSeconds) {

@@ -19,7 +19,7 @@
 // read more; it is named by its processor with the most errors, on a tie the one that
 // read more. A record whose reader is not known is a suspect of no core.
 //
-// Threadsafety: the companion's main thread only.
+// Threadsafety: the thread of the run's recorder only (see record/run_recorder.h).
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
 #pragma once
-// What the error records of a run point to, for the console companion's report: how
+// What the error records of a run point to, for the run's record: how
 // many words and which bits failed, where, and the kind of fault that fits. It counts
 // every record of the run, not only those the report lists one by one.
 //
@@ -13,7 +13,7 @@
 // A run without records of its own, during which the system reported memory errors, gets
 // the verdict corrected from its report: ECC hid those errors from the test.
 //
-// Threadsafety: the companion's main thread only.
+// Threadsafety: the thread of the run's recorder only (see record/run_recorder.h).
 
 #include <array>
 #include <cstdint>

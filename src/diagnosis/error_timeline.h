@@ -3,7 +3,7 @@
 // report lists one by one: per minute since the start, and per worker. The report page
 // draws the run's errors over time and per worker from them.
 //
-// Threadsafety: the companion's main thread only.
+// Threadsafety: the thread of the run's recorder only (see record/run_recorder.h).
 
 #include <cstdint>
 #include <map>

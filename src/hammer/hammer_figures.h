@@ -25,8 +25,8 @@ inline constexpr double kRefreshWindowNs = 64e6;
 inline constexpr double kActivationsLimit = kRefreshWindowNs / kRowCycleNs;
 
 // The activations per aggressor per refresh window of the throttled passes; 0 is none.
-inline std::atomic<std::uint32_t> g_hammerRate{200'000};
 inline constexpr std::uint32_t kDefaultHammerRate = 200'000;
+inline std::atomic<std::uint32_t> g_hammerRate{kDefaultHammerRate};
 
 struct HammerFigures {
   bool settled = false;      // the mapping is found or known to be unknown

@@ -16,10 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/hammer_cause.h"
+
 namespace hammer {
 
-// Up to this many aggressors per set.
-inline constexpr std::size_t kMostLines = 8;
+// Up to this many aggressors per set: as many as a record can name.
+inline constexpr std::size_t kMostLines = HammerCause::kMostAggressors;
 
 struct AggressorLines {
   const volatile std::uint64_t* lines[kMostLines];

@@ -20,7 +20,7 @@
 // Passes alternate between full speed and the rate of g_hammerRate; one pass is a cycle.
 // Its rates are published after every round and once more when a stop cuts a pass short.
 // Its literal pieces are tested apart: the mapping in tests/hammer/mapping_test.cpp, the
-// whole method from outside in tests/cli/cli_test.cpp.
+// whole method from outside in tests/cli/companion_hammer_test.cpp.
 //
 // Threadsafety: as every worker; its figures are published for the front end
 // (hammer/hammer_figures.h).

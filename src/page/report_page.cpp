@@ -7,8 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "cli/hardware_text.h"
 #include "diag/format.h"
+#include "record/record_text.h"
+#include "record/run_clock.h"
+#include "record/run_record.h"
 #include "reports/saturating_count.h"
 
 namespace {
@@ -93,12 +95,9 @@ std::uint64_t Count(const JsonValue& value) {
   return fault == std::errc{} && end == text.data() + text.size() ? count : 0;
 }
 
-// "2:05:09" from milliseconds.
+// "02:05:09" from milliseconds.
 std::string Elapsed(double ms) {
-  const auto seconds = static_cast<std::uint64_t>(std::clamp(ms, 0.0, kLongestMs) / 1000);
-  return Format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
-                static_cast<unsigned long long>(seconds / 60 % 60),
-                static_cast<unsigned long long>(seconds % 60));
+  return ElapsedText(static_cast<std::int64_t>(std::clamp(ms, 0.0, kLongestMs) / 1000));
 }
 
 std::string Number(double value) {
@@ -219,34 +218,58 @@ std::string CumulativePlot(const Run& run) {
   return svg;
 }
 
+// "second", "5 seconds", "minute", "10 minutes".
+std::string IntervalName(std::uint64_t seconds) {
+  if (seconds % 60 != 0) {
+    return seconds == 1 ? std::string("second") : std::to_string(seconds) + " seconds";
+  }
+  return seconds == 60 ? std::string("minute") : std::to_string(seconds / 60) + " minutes";
+}
+
+// The errors per interval, the interval chosen from the run's length: a run under two
+// minutes whose every error is listed by the second (or by 2 to 30 seconds, for at most
+// kMaxShortBars bars), a run under two hours by the minute, a longer one per 10 minutes
+// (or more, so that there are never more than kMaxBars bars).
 std::string PerIntervalPlot(const Run& run) {
-  const auto minutes = ByMinute(run.json);
-  const auto length = static_cast<std::uint64_t>(run.lengthMs / 60'000) + 1;
-  // A run shorter than two hours is told by the minute, a longer one per 10 minutes (or
-  // more, so that there are never more than kMaxBars bars).
-  std::uint64_t binMinutes = length < 120 ? 1 : 10;
-  while (length / binMinutes + 1 > kMaxBars) binMinutes *= 2;
-  std::vector<std::uint64_t> bins(length / binMinutes + 1, 0);
-  for (const auto& [minute, count] : minutes)
-    bins[std::min(minute / binMinutes, bins.size() - 1)] += count;
+  constexpr std::size_t kMaxShortBars = 60;
+  const auto seconds = static_cast<std::uint64_t>(run.lengthMs / 1000) + 1;
+  std::uint64_t binSeconds = 0;
+  std::vector<std::uint64_t> bins;
+  if (seconds < 120 && run.records.size() == run.errors) {
+    for (const std::uint64_t step : {1, 2, 5, 10, 15, 30}) {
+      binSeconds = step;
+      if (seconds / step + 1 <= kMaxShortBars) break;
+    }
+    bins.assign(seconds / binSeconds + 1, 0);
+    for (const Record& record : run.records) {
+      const auto bin = static_cast<std::uint64_t>(record.ms / 1000) / binSeconds;
+      ++bins[std::min<std::uint64_t>(bin, bins.size() - 1)];
+    }
+  } else {
+    const auto minutes = seconds / 60 + 1;
+    std::uint64_t binMinutes = minutes < 120 ? 1 : 10;
+    while (minutes / binMinutes + 1 > kMaxBars) binMinutes *= 2;
+    binSeconds = binMinutes * 60;
+    bins.assign(minutes / binMinutes + 1, 0);
+    for (const auto& [minute, count] : ByMinute(run.json))
+      bins[std::min(minute / binMinutes, bins.size() - 1)] += count;
+  }
   const std::uint64_t most =
       std::max<std::uint64_t>(*std::max_element(bins.begin(), bins.end()), 1);
   std::string svg =
-      "<h3>Errors per " +
-      (binMinutes == 1 ? std::string("minute") : std::to_string(binMinutes) + " minutes") +
-      "</h3>" +
+      "<h3>Errors per " + IntervalName(binSeconds) + "</h3>" +
       Frame(run, "errors-per-interval", "errors per interval", 0, static_cast<double>(most), "");
+  const double binMs = static_cast<double>(binSeconds) * 1000;
   for (std::size_t i = 0; i < bins.size(); ++i) {
     if (bins[i] == 0) continue;
-    const double from = X(run, static_cast<double>(i * binMinutes) * 60'000);
-    const double to = X(run, static_cast<double>((i + 1) * binMinutes) * 60'000);
+    const double from = X(run, static_cast<double>(i) * binMs);
+    const double to = X(run, static_cast<double>(i + 1) * binMs);
     const double y = Y(static_cast<double>(bins[i]), 0, static_cast<double>(most));
     svg += Format(
         "<rect class=\"bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\">"
         "<title>%llu errors from %s</title></rect>",
         from, y, std::max(to - from - 1, 1.0), kTop + kPlotHeight - y,
-        static_cast<unsigned long long>(bins[i]),
-        Elapsed(static_cast<double>(i * binMinutes) * 60'000).c_str());
+        static_cast<unsigned long long>(bins[i]), Elapsed(static_cast<double>(i) * binMs).c_str());
   }
   return svg + "</svg>";
 }
@@ -285,6 +308,17 @@ std::vector<std::pair<std::string, std::uint64_t>> RecordCounts(const JsonValue&
   return {counts.begin(), counts.end()};
 }
 
+// "A", "B", or in words where the record could not tell which buffer was wrong.
+std::string BufferText(const std::string& buffer) {
+  return buffer == "?" ? "not known" : buffer;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> BufferCounts(const JsonValue& json) {
+  std::vector<std::pair<std::string, std::uint64_t>> counts = RecordCounts(json, "buffer", "");
+  for (auto& [name, count] : counts) name = "buffer " + BufferText(name);
+  return counts;
+}
+
 // The errors of each processor that had any, from the run's list of its processors.
 std::vector<std::pair<std::string, std::uint64_t>> ProcessorCounts(const JsonValue& json) {
   std::vector<std::pair<std::string, std::uint64_t>> counts;
@@ -304,9 +338,9 @@ std::string WhereSection(const Run& run) {
     workers.emplace_back("worker " + worker.substr(0, kMaxShownBytes), Count(count));
   }
   for (const JsonValue& dimm : run.json["hardwareErrors"]["byDimm"].items) {
-    const std::string label = Key(dimm["label"].Text().empty() ? dimm["location"] : dimm["label"]);
     dimms.emplace_back(
-        label, reports::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
+        DimmName(Key(dimm["label"]), Key(dimm["location"])),
+        reports::SaturatingAdd(Count(dimm["corrected"]), Count(dimm["uncorrected"])));
   }
   const bool partial = run.records.size() < run.errors;
   return "<section><h2>Where the errors are</h2>" +
@@ -314,8 +348,29 @@ std::string WhereSection(const Run& run) {
          BarTable("by-processor", "Errors per processor", ProcessorCounts(run.json)) +
          BarTable("by-buffer",
                   partial ? "Errors per buffer (of those listed)" : "Errors per buffer",
-                  RecordCounts(run.json, "buffer", "buffer ")) +
+                  BufferCounts(run.json)) +
          BarTable("by-dimm", "Memory errors the system reported per DIMM", dimms) + "</section>";
+}
+
+// The points of a temperature series the line goes through: every one, or of a longer
+// series each group's lowest and highest in their order, so no peak is thinned away and
+// there are at most kMaxPointsPerLine.
+std::vector<std::size_t> LineIndices(const std::vector<JsonValue>& series) {
+  const std::size_t group = series.size() / (kMaxPointsPerLine / 2) + 1;
+  std::vector<std::size_t> indices;
+  for (std::size_t from = 0; from < series.size(); from += group) {
+    std::size_t low = series.size(), high = series.size();
+    for (std::size_t j = from; j < std::min(from + group, series.size()); ++j) {
+      if (series[j].items.size() != 2) continue;
+      const double value = series[j].items[1].number;
+      if (low == series.size() || value < series[low].items[1].number) low = j;
+      if (high == series.size() || value > series[high].items[1].number) high = j;
+    }
+    if (low == series.size()) continue;
+    indices.push_back(std::min(low, high));
+    if (low != high) indices.push_back(std::max(low, high));
+  }
+  return indices;
 }
 
 std::string TemperatureSection(const Run& run) {
@@ -351,10 +406,8 @@ std::string TemperatureSection(const Run& run) {
     const char* colour = kColours[i % std::size(kColours)];
     const auto& series = sensor["series"].items;
     readingsCut = reports::SaturatingAdd(readingsCut, sensor["series"].cut);
-    const std::size_t step = series.size() / kMaxPointsPerLine + 1;
     std::string points;
-    for (std::size_t j = 0; j < series.size(); j += step) {
-      if (series[j].items.size() != 2) continue;
+    for (const std::size_t j : LineIndices(series)) {
       points += Format("%.1f,%.1f ", X(run, series[j].items[0].number * 1000),
                        Y(series[j].items[1].number, low, high));
     }
@@ -400,19 +453,17 @@ std::string TemperatureSection(const Run& run) {
 
 std::string SystemSection(const JsonValue& json) {
   const JsonValue& hardware = json["hardwareErrors"];
-  std::string html = "<section><h2>What the system reported</h2>";
-  if (hardware["source"].Text() == "none" || hardware.IsNull()) {
-    return html +
-           "<p id=\"system-reports\">None can be read: " + Shown(hardware["note"], kMaxLongText) +
-           ".</p></section>";
-  }
-  html += "<p id=\"system-reports\">From " + Shown(hardware["source"]) + ": " +
-          CountText(Count(hardware["memoryCorrected"])) + " corrected and " +
-          CountText(Count(hardware["memoryUncorrected"])) + " uncorrected memory errors, " +
-          CountText(Count(hardware["otherHardware"])) + " other hardware errors" +
-          (hardware["note"].Text().empty() ? "" : "; " + Shown(hardware["note"], kMaxLongText)) +
-          ".</p>";
-  return html + "</section>";
+  // The sentence the companion prints, its names cut as the page cuts names and notes.
+  const std::string source = hardware.IsNull() ? "none" : Key(hardware["source"]);
+  const std::string& note = hardware["note"].Text();
+  const bool noteCut = note.size() > kMaxLongText || hardware["note"].cut != 0;
+  return "<section><h2>What the system reported</h2><p id=\"system-reports\">" +
+         Html(SystemReportsText(source, noteCut ? note.substr(0, kMaxLongText) + "..." : note,
+                                Count(hardware["memoryCorrected"]),
+                                Count(hardware["memoryUncorrected"]),
+                                Count(hardware["otherHardware"])),
+              2 * kMaxLongText) +
+         ".</p></section>";
 }
 
 std::string ExclusionSection(const JsonValue& json) {
@@ -459,7 +510,7 @@ std::string RecordsSection(const Run& run) {
         "<td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>",
         i + 1, Shown(record["time"]).c_str(), Elapsed(record["elapsedMs"].number).c_str(),
         Shown(record["worker"]).c_str(), Shown(record["offset"]).c_str(),
-        Shown(record["xor"]).c_str(), Shown(record["buffer"]).c_str(),
+        Shown(record["xor"]).c_str(), Html(BufferText(Key(record["buffer"]))).c_str(),
         ProcessorCell(record["cpu"]).c_str(), ProcessorCell(record["writtenOnCpu"]).c_str(),
         temperatures.c_str());
   }
@@ -541,7 +592,8 @@ std::string ReportPage(const JsonValue& json) {
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sieveline "
       "memory test " +
       Shown(json["start"]) + "</title><style>" + kStyle +
-      "</style></head><body><h1>Sieveline memory test</h1><p class=\"note\">sieveline-cli " +
+      "</style></head><body><h1>Sieveline memory test</h1><p class=\"note\">" +
+      (json["program"].Text().empty() ? "sieveline-cli" : Shown(json["program"])) + " " +
       Shown(json["version"]) + ", started " + Shown(json["start"]) +
       (json["finish"].Text().empty() ? "" : ", finished " + Shown(json["finish"])) + "</p>" +
       VerdictSection(run);

@@ -1,12 +1,12 @@
 #pragma once
-// The companion's JSON file as a live record of the run: a run cut short by a crash of
+// A run's JSON file as a live record of the run: a run cut short by a crash of
 // the whole system, a kill or a power cut leaves the object of its last checkpoint, with
 // every error announced until then. Each write replaces the file whole (a new file beside
 // it under a name no one can foresee, flushed, renamed over it), so a reader never finds
-// it empty or cut. A failure's message says why, as the system words it. The report page
-// (--html) is kept the same way, at the same checkpoints.
+// it empty or cut. A failure's message, on standard error, says why, as the system words
+// it. The report page is kept the same way, at the same checkpoints.
 //
-// Threadsafety: the main thread only.
+// Threadsafety: the thread of the run's recorder only.
 
 #include <chrono>
 #include <string>

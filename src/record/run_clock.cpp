@@ -15,6 +15,12 @@ std::string UtcTimeText(std::chrono::system_clock::time_point time) {
                 static_cast<int>(clock.subseconds().count()));
 }
 
+std::string ElapsedText(std::int64_t seconds) {
+  const std::uint64_t elapsed = seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+  return Format("%02llu:%02u:%02u", static_cast<unsigned long long>(elapsed / 3600),
+                static_cast<unsigned>(elapsed / 60 % 60), static_cast<unsigned>(elapsed % 60));
+}
+
 std::uint64_t RunClock::ElapsedMs(Steady::time_point now) const {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_steadyStart);
   return elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count());

@@ -12,6 +12,10 @@
 // `time` as ISO 8601 in UTC, with milliseconds: "2026-12-13T18:45:12.345Z".
 std::string UtcTimeText(std::chrono::system_clock::time_point time);
 
+// An elapsed time as every front end and the page show it: "HH:MM:SS", the hours as many
+// as there are ("100:00:00"); a negative time (a calendar clock set back) shows 00:00:00.
+std::string ElapsedText(std::int64_t seconds);
+
 struct RunMoment {
   std::string time;  // UtcTimeText
   std::uint64_t elapsedMs;

@@ -62,10 +62,10 @@ std::vector<TemperatureSample> HardwareMonitor::TakeTemperatures() {
   return std::exchange(m_samples, {});
 }
 
-void HardwareMonitor::Finish() {
+void HardwareMonitor::Finish(bool awaitLate) {
   Stop();
   if (!m_watch) return;
-  std::this_thread::sleep_for(m_watch->graceDelay());
+  if (awaitLate) std::this_thread::sleep_for(m_watch->graceDelay());
   std::vector<HardwareErrorReport> reports = m_watch->Poll();
   const std::lock_guard lock(m_lock);
   m_reports.insert(m_reports.end(), reports.begin(), reports.end());

@@ -3,8 +3,9 @@
 // length of a run, read once a second on a thread of its own: a slow event log or sensor
 // bus never holds up the drain of the run's records, and no worker ever reads them.
 //
-// Threadsafety: the companion's main thread calls every member. The watch is polled and
-// the sensors read on the monitor's thread until Finish, and the watch by Finish last.
+// Threadsafety: the run's recorder calls every member, on its one thread. The watch is
+// polled and the sensors read on the monitor's thread until Finish, and the watch by
+// Finish last.
 
 #include <chrono>
 #include <memory>
@@ -39,9 +40,10 @@ class HardwareMonitor {
   // The temperature samples read since the last call, oldest first.
   std::vector<TemperatureSample> TakeTemperatures();
 
-  // Once the workers have stopped: stops the polling, waits the source's grace delay for
-  // what the system reports late and polls once more. Take returns those reports too.
-  void Finish();
+  // Once the workers have stopped: stops the polling and polls once more, after the
+  // source's grace delay for what the system reports late when `awaitLate` (a window's
+  // thread cannot wait that long). Take returns those reports too.
+  void Finish(bool awaitLate);
 
  private:
   static void Run(void* self);

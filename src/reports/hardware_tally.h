@@ -3,7 +3,7 @@
 // where the system named one. The counts come from outside the program: their sums
 // saturate at the type's maximum (saturating_count.h).
 //
-// Threadsafety: one thread at a time (the companion's main thread).
+// Threadsafety: one thread at a time (the run's recorder's).
 
 #include <cstdint>
 #include <string>

@@ -32,6 +32,39 @@ CTestRunController::CTestRunController(IRunPanel& panel, IRunSystem& system, std
 
 CTestRunController::~CTestRunController() = default;
 
+void CTestRunController::StartRecord(const platform::LocalTime& startTime) {
+  RunSettings settings;
+  settings.program = "Sieveline";
+  settings.version = SIEVELINE_VERSION;
+  settings.memoryMb = params.memToTestMb;
+  settings.methodIndex = params.methodIndex;
+  settings.method = MethodName(params.methodIndex);
+  settings.threads = 1u << params.threadsIndex;
+  // A priority the program does not know runs at the normal class.
+  settings.priority = PriorityName(params.priorityIndex < 3 ? params.priorityIndex : 0);
+  settings.highMemory = params.highMemory;
+  settings.delayMs = cycleDelayMs;
+  settings.errorsLimit = params.errorsLimit;
+  settings.timeLimitSeconds = std::uint64_t{params.hoursLimit} * 3600;
+  if (params.logTesting) settings.logPath = LogFileName(m_logFolder, startTime, "log");
+  m_recorder.reset();  // the last run's monitor goes before the next one's starts
+  m_recorder = std::make_unique<RunRecorder>(
+      std::move(settings), params.memAvailableMb, [this] { return m_system.LocalTime(); },
+      [this](std::string& note) { return m_system.WatchHardwareErrors(note); },
+      [this](std::string& note) { return m_system.OpenDimmTemperatures(note); });
+  m_pagePath.clear();
+  if (!params.logTesting) return;
+  // Beside the log, with its stem: the files of one run are found together.
+  m_recorder->KeepJson(LogFileName(m_logFolder, startTime, "json"), "JSON");
+  m_pagePath = LogFileName(m_logFolder, startTime, "html");
+  m_recorder->KeepPage(m_pagePath, "page");
+  m_recorder->WriteFirst(RunRecorder::Clock::now());
+}
+
+std::string CTestRunController::Page() const {
+  return m_recorder ? m_recorder->Page() : "";
+}
+
 std::string CTestRunController::Text(std::uint32_t number) const {
   return ResolveText(TextId(number));
 }
@@ -120,8 +153,8 @@ bool CTestRunController::StartTest() {
 
 int CTestRunController::BeginTest() {
   if (m_phase != Phase::Initializing) return 0;
-  std::string logPath =
-      params.logTesting ? LogFileName(m_logFolder, m_system.LocalTime(), "log") : "";
+  StartRecord(m_system.LocalTime());
+  std::string logPath = m_recorder->record().settings.logPath;
   const std::uint32_t threadsAsked = 1u << params.threadsIndex;
   // Asked for all the memory shown as available (or more): take what is available now.
   const std::uint32_t amountMb = params.memAvailableMb > params.memToTestMb
@@ -133,6 +166,7 @@ int CTestRunController::BeginTest() {
     return 0;
   }
 
+  m_recorder->ReadProcessors(m_run);
   m_system.SetPriorityClass(params.priorityIndex < 3 ? kPriorityClasses[params.priorityIndex]
                                                      : kNormalPriorityClass);
   m_system.Sleep(10);
@@ -173,12 +207,17 @@ void CTestRunController::RequestEnd(std::uint16_t reason) {
 int CTestRunController::EndTest(std::uint16_t reason) {
   if (m_phase != Phase::Stopping) return 0;
   m_phase = Phase::Idle;
+  m_recorder->ReadFigures(m_run, RunRecorder::Clock::now());
   m_run.ReleaseWorkers();
   m_system.SetPriorityClass(kNormalPriorityClass);
   m_system.Sleep(10);
 
   const std::string reasonText = Text(ReasonString(reason));
   m_run.LogFinish(reasonText);
+  // The panel's thread does not wait for the system's late reports: it would freeze.
+  m_recorder->Finish(reasonText, false, RunRecorder::Clock::now(), {});
+  std::string json;
+  m_recorder->WriteLast(RunRecorder::Clock::now(), json);
   m_panel.EnableCompactMemory(true);
   m_panel.SetControlText(PanelControl::StartStop, Text(kStart));
   m_panel.EnableControl(PanelControl::StartStop, true);

@@ -14,9 +14,11 @@
 //   Exit                   -> EndRunForExit(), before the panel goes
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/mem_test.h"
+#include "record/run_recorder.h"
 #include "run/run_panel.h"
 #include "run/run_params.h"
 #include "run/run_session.h"
@@ -66,6 +68,13 @@ class CTestRunController {
   bool running() const { return m_phase == Phase::Running || m_phase == Phase::Stopping; }
   std::uint32_t errorsFound() const { return m_run.errorsFound(); }
   const std::string& logPath() const { return m_run.logPath(); }
+  // Whether a run has begun since the program started: only then is there a record.
+  bool hasRecord() const { return m_recorder != nullptr; }
+  // The page the record of a logged run is kept in, beside its log; empty for a run
+  // without a log.
+  const std::string& pagePath() const { return m_pagePath; }
+  // The page of the record of the run going on, or of the last one; empty before the first.
+  std::string Page() const;
 
  private:
   enum class Phase { Idle, Initializing, Running, Stopping };
@@ -74,6 +83,8 @@ class CTestRunController {
   void RequestEnd(std::uint16_t reason);
   void IdleTick(std::uint64_t now);
   void RunningTick(std::uint64_t now);
+  // The run's record from its start: its settings, and with a log its files beside it.
+  void StartRecord(const platform::LocalTime& startTime);
   void SetTooltipText(const std::string& text);
   void ShowBalloon(const std::string& text, BalloonIcon icon);
   std::string Text(std::uint32_t number) const;
@@ -82,6 +93,8 @@ class CTestRunController {
   IRunSystem& m_system;
   const std::string m_logFolder;
   RunSession m_run;
+  std::unique_ptr<RunRecorder> m_recorder;  // from the first run on
+  std::string m_pagePath;
 
   Phase m_phase = Phase::Idle;
   std::uint16_t m_pendingReason = 0;

@@ -25,11 +25,11 @@ std::string MakeLogFileName(const char* extension);
 
 // What the start entry records of a run, as the front end that runs it has it: the panel
 // logs the methods and work thread counts it offers, the companion its own as well
-// (its sweeping method, any count up to the logical processors).
+// (its sweeping and hammer methods, any count up to the logical processors).
 struct TestLogStart {
   std::uint32_t memToTestMb;     // as entered
   std::uint32_t memAvailableMb;  // as shown at Start
-  std::uint32_t methodIndex;     // 0 random, 1 shuffling, 2 sweeping (the companion's)
+  std::uint32_t methodIndex;     // 0 random, 1 shuffling; the companion's 2 sweeping, 3 hammer
   std::string priorityText;      // "normal", "above" or "high"
   std::uint32_t threadsAsked;    // the panel's 1, 2 or 4; the companion's 1 and up
   std::uint32_t errorsLimit;     // 0 is none

@@ -28,12 +28,6 @@ double CheckedPercent(std::int32_t cycles, std::uint32_t cycleIterations,
   return bytesChecked / static_cast<double>(std::uint64_t{memToTestMb} << 20);
 }
 
-std::string ElapsedText(std::int64_t seconds) {
-  const std::uint64_t elapsed = seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
-  return Format("%02u:%02u:%02u", static_cast<unsigned>(elapsed / 3600 % 24),
-                static_cast<unsigned>(elapsed / 60 % 60), static_cast<unsigned>(elapsed % 60));
-}
-
 RunSession::RunSession(WorkerFactory createWorker, LocalClock localTime, LogFlush flushLog)
     : m_createWorker(std::move(createWorker)),
       m_localTime(std::move(localTime)),

@@ -5,6 +5,7 @@
 
 #include "diag/format.h"
 #include "diag/text.h"
+#include "record/run_clock.h"
 #include "resources/string_ids.h"
 #include "run/run_controller.h"
 #include "run/run_log.h"
@@ -59,12 +60,15 @@ void CTestRunController::RunningTick(std::uint64_t now) {
   if (m_run.Figures(params.memToTestMb).cycles <= 0) return;
   g_nextTickDue = now + kRunningTickMs;
 
-  m_run.DrainErrors(params.memToTestMb, [this](std::uint32_t, const MemTestError&) {
-    if (params.alarmOnError) {
+  // The record holds each error, in its files too, before the alarm announces it.
+  DrainListener listener;
+  if (params.alarmOnError) {
+    listener.error = [this](std::uint32_t, const RecordedError&) {
       m_panel.Beep();
       if (flashOnError) m_panel.Flash();
-    }
-  });
+    };
+  }
+  m_recorder->Drain(m_run, RunRecorder::Clock::now(), listener);
 
   const RunFigures figures = m_run.Figures(params.memToTestMb);
   // While the panel is hidden the phase stands still and the tray is the only status
@@ -83,7 +87,9 @@ void CTestRunController::RunningTick(std::uint64_t now) {
     const char* spinner = kSpinners[params.methodIndex == 1][g_statusPhase & 3];
     m_panel.SetCaption(Format(ResolveFormat(TextId(kCaption)).c_str(), m_title.c_str(),
                               static_cast<int>(figures.errors), spinner));
-    m_panel.SetControlText(PanelControl::TimeElapsed, ElapsedText(m_elapsedSeconds));
+    // The panel's field shows the hours of the day's clock: modulo a day.
+    m_panel.SetControlText(PanelControl::TimeElapsed,
+                           ElapsedText(std::max<std::int64_t>(m_elapsedSeconds, 0) % 86400));
     // Days of a small share with several workers pass what the field can show.
     m_panel.SetControlNumber(PanelControl::Checked, static_cast<std::uint32_t>(std::min(
                                                         figures.checkedPercent, 4294967295.0)));

@@ -6,7 +6,6 @@
 #include "platform/win32/wide_text.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
-#include "run/run_log.h"
 #include "settings/settings.h"
 #include "shell/about_dlg.h"
 #include "shell/compact_mem_dlg.h"
@@ -239,7 +238,8 @@ bool CMainDlg::OnCommand(WORD id, WORD code, HWND control) {
       OnExit();
       return true;
     case ID_VIEW_LOG:
-      ViewLog();
+    case ID_VIEW_REPORT:
+      ViewFromTray(id, m_controller);
       return true;
     case ID_TEST_BEGIN:
       m_controller.BeginTest();
@@ -349,22 +349,6 @@ void CMainDlg::OnHelp() {
   WinHelpW(m_hWnd, platform::WideFromUtf8(path).c_str(), HELP_CONTENTS, 0);
 }
 
-// Started by its wide command line: the log's path is UTF-8, which WinExec would read in
-// the ANSI code page.
-void CMainDlg::ViewLog() {
-  std::wstring command = platform::WideFromUtf8(ViewLogCommandLine(m_controller.logPath()));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION editor{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &editor)) {
-    CloseHandle(editor.hThread);
-    CloseHandle(editor.hProcess);
-  }
-}
-
 void CMainDlg::OnPriorityChanged() {
   TOOLINFOA tool{};
   tool.cbSize = sizeof tool;
@@ -410,5 +394,5 @@ bool CMainDlg::OnIdle() {
 }
 
 void CMainDlg::PrepareMenu(HMENU popup) {
-  PrepareTrayMenu(popup, {m_controller.running(), !m_controller.logPath().empty(), modalOpen});
+  PrepareTrayMenu(popup, TrayMenuStateOf(m_controller, modalOpen));
 }

@@ -76,7 +76,6 @@ class CMainDlg : public CDialog,
   void OnPriorityChanged();
   void OnTooltipText(NMTTDISPINFOA& info);
   LRESULT OnTooltipShow();
-  void ViewLog();
 
   void LoadIcons();
   void AddSystemMenuItems();

@@ -29,3 +29,11 @@ platform::LocalTime CRunSystem::LocalTime() {
 std::uint32_t CRunSystem::AvailableMemoryMb() {
   return GetPhysicalMemoryMb();
 }
+
+std::unique_ptr<reports::IHardwareErrorWatch> CRunSystem::WatchHardwareErrors(std::string& note) {
+  return reports::WatchHardwareErrors(note);
+}
+
+std::unique_ptr<reports::IDimmTemperatures> CRunSystem::OpenDimmTemperatures(std::string& note) {
+  return reports::OpenDimmTemperatures(note);
+}

@@ -71,7 +71,8 @@ TEST_F(CompanionTest, PageOfASavedLongRunStaysAggregatedAndSmall) {
       html.find("did not finish: its record was last written at 2026-12-14T10:00:00, 24:00:00"),
       std::string::npos);
   EXPECT_NE(html.find("Errors all over &lt;b&gt;"), std::string::npos);
-  EXPECT_NE(html.find("<th>DIMM_A1</th><td>at least 18446744073709551615</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th>DIMM_A1 (mc0)</th><td>at least 18446744073709551615</td>"),
+            std::string::npos);
   EXPECT_NE(html.find("The first 100 of 10000 errors."), std::string::npos);
 
   // What is no saved result is refused, and nothing written.

@@ -46,7 +46,9 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
   EXPECT_TRUE(std::regex_search(json, onNode)) << json;
   EXPECT_EQ(std::regex_replace(std::regex_replace(WithoutTimes(json), onNode, "\"workers\":W"),
                                std::regex(R"("processors":\[[^\]]+\])"), "\"processors\":P"),
-            "{\"version\":\"" SIEVELINE_VERSION "\",\"memoryMb\":16,\"availableMb\":" + available +
+            "{\"version\":\"" SIEVELINE_VERSION
+            "\",\"program\":\"sieveline-cli\",\"memoryMb\":16,\"availableMb\":" +
+                available +
                 ",\"method\":\"shuffling\",\"threads\":1,\"priority\":\"normal\","
                 "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":3540,"
                 "\"cyclesLimit\":3,\"log\":\"" +

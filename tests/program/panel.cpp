@@ -87,6 +87,10 @@ void Panel::PostSystemCommand(WPARAM command) const {
   PostMessageA(m_window, WM_SYSCOMMAND, command, 0);
 }
 
+void Panel::PostCommand(WPARAM command) const {
+  PostMessageA(m_window, WM_COMMAND, command, 0);
+}
+
 void Panel::PostTrayDoubleClick() const {
   PostMessageA(m_window, RegisterWindowMessageA("WM_TRAYICON"), kTrayIconId, WM_LBUTTONDBLCLK);
 }

@@ -55,6 +55,8 @@ class Panel {
   // The notification `code` of a control, sent as the control would send it.
   void Notify(int control, WORD code) const;
   void PostSystemCommand(WPARAM command) const;
+  // A command of the tray's menu, posted as the menu posts its choice.
+  void PostCommand(WPARAM command) const;
   void PostTrayDoubleClick() const;
 
  private:

@@ -8,6 +8,7 @@
 
 #include "engine/worker_support.h"
 #include "fake_run_panel.h"
+#include "json/json_value.h"
 #include "resources/resource_ids.h"
 #include "run/run_controller.h"
 #include "run/run_log.h"
@@ -68,6 +69,15 @@ class ControllerTest : public testing::Test {
 
   std::string LogPath() const { return LogFileName(logs.Path().string(), kRunStart, "log"); }
   std::string Log() const { return ReadFile(LogPath()); }
+  // The run's JSON record beside its log.
+  JsonValue ReadRecord() const {
+    JsonValue record;
+    std::string error;
+    EXPECT_TRUE(
+        ParseJson(ReadFile(LogFileName(logs.Path().string(), kRunStart, "json")), record, error))
+        << error;
+    return record;
+  }
 
   static constexpr platform::LocalTime kRunStart{2026, 12, 9, 10, 0, 0};
 

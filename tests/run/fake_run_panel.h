@@ -119,6 +119,14 @@ class FakeRunPanel : public IRunPanel, public IRunSystem {
   std::int64_t CalendarSeconds() override { return calendar; }
   platform::LocalTime LocalTime() override { return localTime; }
   std::uint32_t AvailableMemoryMb() override { return availableMb; }
+  std::unique_ptr<reports::IHardwareErrorWatch> WatchHardwareErrors(std::string& note) override {
+    note = "none in tests";
+    return nullptr;
+  }
+  std::unique_ptr<reports::IDimmTemperatures> OpenDimmTemperatures(std::string& note) override {
+    note = "none in tests";
+    return nullptr;
+  }
 };
 
 }  // namespace test_support

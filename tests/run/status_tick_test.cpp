@@ -86,9 +86,25 @@ TEST_F(ControllerTest, ThreeRecordsInOneTickAllCountLogFlushAndBeepBeforeTheErro
   EXPECT_EQ(panel.beeps, 3);
   EXPECT_EQ(panel.flashes, 3);
   EXPECT_EQ(panel.posted, std::deque<std::uint32_t>{STOP_ERRORS_LIMIT << 16 | ID_TEST_END});
+  // The record beside the log, with its stem, holds every error with its processor, its
+  // moment and its place while the run goes on.
+  const JsonValue running = ReadRecord();
+  ASSERT_EQ(running["errors"].items.size(), 3u);
+  for (const JsonValue& record : running["errors"].items) {
+    EXPECT_FALSE(record["cpu"].IsNull());
+    EXPECT_FALSE(record["time"].Text().empty());
+    EXPECT_EQ(record["offset"].Text().substr(0, 2), "0x");
+  }
+  EXPECT_EQ(running["state"].Text(), "running");
 
   panel.localTime.second = 31;
   Pump();
+  const JsonValue finished = ReadRecord();
+  EXPECT_EQ(finished["stopReason"].Text(), "errors limit was exceeded");
+  EXPECT_NE(finished["diagnosis"]["verdict"].Text(), "none");
+  EXPECT_EQ(finished["log"].Text(), LogPath());
+  EXPECT_EQ(controller->pagePath(), LogFileName(logs.Path().string(), kRunStart, "html"));
+  EXPECT_NE(ReadFile(controller->pagePath()).find("Fail: 3 errors"), std::string::npos);
   std::string expected =
       "Started 10:00:00\r\n"
       "memory: 16 of 3000 Mb, method: 1, priority: above, work threads: 1, errstop: 1, "

@@ -43,6 +43,11 @@ TEST(TrayMenu, FollowsTheRunTheLogAndOpenDialogs) {
             (Menu{"&Open", "-", "Stop (gray)", "&About... (gray)", "E&xit (gray)"}));
   EXPECT_EQ(Items({.modalOpen = true}),
             (Menu{"&Open", "-", "Start (gray)", "&About... (gray)", "E&xit"}));
+  // Once a run has begun its report is offered, during the run and after it.
+  EXPECT_EQ(Items({.running = true, .hasRecord = true}),
+            (Menu{"&Open", "-", "Stop", "View report", "&About...", "E&xit (gray)"}));
+  EXPECT_EQ(Items({.logWritten = true, .hasRecord = true}),
+            (Menu{"&Open", "-", "Start", "View log", "View report", "&About...", "E&xit"}));
   PrepareTrayMenu(nullptr, {});
 }
 

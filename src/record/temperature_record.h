@@ -1,12 +1,14 @@
 #pragma once
-// What the memory modules' sensors read during a run, for the companion's report: per
-// sensor its limits, the first, lowest, highest and last reading, and a series of one
-// reading every 10 seconds. A series holds at most kMaxSeries readings (a day's): a longer
-// run thins it to every other reading and doubles its step, so it spans the whole run.
+// What the memory modules' sensors read during a run, for the run's record: per
+// sensor its limits, the first, lowest, highest and last reading, and a series that keeps
+// of every 10 seconds their lowest and highest reading, each at its second (one when they
+// are the same), so no peak is thinned away. A series holds at most kMaxSeries readings:
+// a longer run doubles its step, each new interval keeping its lowest and highest, so it
+// spans the whole run.
 // Each sensor's crossing of its max or critical limit (its reading above the limit, or
 // its own alarm) is told once per crossing, as a line to print.
 //
-// Threadsafety: the companion's main thread only.
+// Threadsafety: the thread of the run's recorder only (see record/run_recorder.h).
 
 #include <chrono>
 #include <cstdint>

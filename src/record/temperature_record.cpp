@@ -1,9 +1,9 @@
-#include "cli/temperature_record.h"
+#include "record/temperature_record.h"
 
 #include <algorithm>
 
-#include "cli/hardware_text.h"
 #include "diag/format.h"
+#include "record/record_text.h"
 
 std::string CelsiusText(MilliCelsius value) {
   std::string text = Format("%d.%03d", value / 1000, value % 1000);
@@ -25,13 +25,38 @@ std::string CrossingLine(const reports::DimmSensor& sensor, std::optional<MilliC
   return line;
 }
 
-// Every other reading of a full series, the step doubled.
+using SeriesPoint = std::pair<std::uint32_t, MilliCelsius>;
+
+// Keeps `point` in `series`, whose points of the interval `step` seconds long that holds
+// it are the lowest and the highest reading of that interval, in the order read (one
+// point while they are the same): a peak is never lost to a reading beside it.
+void Keep(std::vector<SeriesPoint>& series, std::uint32_t step, const SeriesPoint& point) {
+  const auto interval = [step](const SeriesPoint& p) { return p.first / step; };
+  std::size_t first = series.size();
+  while (first > 0 && interval(series[first - 1]) == interval(point)) --first;
+  if (first == series.size()) {
+    series.push_back(point);
+    return;
+  }
+  auto low = series.begin() + static_cast<std::ptrdiff_t>(first), high = low;
+  for (auto it = low; it != series.end(); ++it) {
+    if (it->second < low->second) low = it;
+    if (it->second > high->second) high = it;
+  }
+  if (point.second >= low->second && point.second <= high->second) return;
+  // The new extreme is the latest reading: the other extreme comes before it.
+  const SeriesPoint kept = point.second > high->second ? *low : *high;
+  series.resize(first);
+  series.push_back(kept);
+  series.push_back(point);
+}
+
+// A full series with its step doubled: each new interval keeps its lowest and highest.
 void Thin(SensorHistory& history) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < history.series.size(); i += 2)
-    history.series[kept++] = history.series[i];
-  history.series.resize(kept);
+  std::vector<SeriesPoint> thinned;
   history.seriesStepSeconds *= 2;
+  for (const SeriesPoint& point : history.series) Keep(thinned, history.seriesStepSeconds, point);
+  history.series = std::move(thinned);
 }
 
 }  // namespace
@@ -57,11 +82,8 @@ std::vector<std::string> TemperatureRecord::Add(const reports::TemperatureSample
       history.min = std::min(history.min.value_or(*value), *value);
       history.max = std::max(history.max.value_or(*value), *value);
       history.last = value;
-      const std::uint32_t step = history.seriesStepSeconds;
-      if (history.series.empty() || second / step > history.series.back().first / step) {
-        history.series.emplace_back(second, *value);
-        if (history.series.size() > kMaxSeries) Thin(history);
-      }
+      Keep(history.series, history.seriesStepSeconds, {second, *value});
+      if (history.series.size() > kMaxSeries) Thin(history);
     }
     // A failed reading changes nothing: the sensor is as hot as it was last seen.
     const auto above = [&](std::optional<MilliCelsius> limit, bool alarm) {
