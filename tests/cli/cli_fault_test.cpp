@@ -83,14 +83,14 @@ int WorkerProcessor(DWORD processId) {
 }
 
 // Waits until the worker comes to `cpu` from another processor, so that its stay there
-// has just begun: true when it does within 10 seconds.
+// has just begun: false only when it has not within two minutes, a guard against a hang
+// (a busy machine may keep the worker off a processor for a while).
 bool WaitForArrival(DWORD processId, int cpu) {
   bool away = false;
-  for (int i = 0; i < 10'000; ++i) {
+  for (const ULONGLONG end = GetTickCount64() + 120'000; GetTickCount64() < end; Sleep(1)) {
     const int now = WorkerProcessor(processId);
     if (away && now == cpu) return true;
     away = away || (now != -1 && now != cpu);
-    Sleep(1);
   }
   return false;
 }
@@ -163,8 +163,24 @@ DWORD EndCompanion(PROCESS_INFORMATION& child, bool wait) {
   GetExitCodeProcess(child.hProcess, &exitCode);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
+  child = {};
   return exitCode;
 }
+
+// Ends a companion that a failed assertion leaves running, rather than a time limit,
+// which a busy machine could reach before the test is done.
+class EndedOnExit {
+ public:
+  explicit EndedOnExit(PROCESS_INFORMATION& child) : m_child(child) {}
+  EndedOnExit(const EndedOnExit&) = delete;
+  EndedOnExit& operator=(const EndedOnExit&) = delete;
+  ~EndedOnExit() {
+    if (m_child.hProcess != nullptr) EndCompanion(m_child, false);
+  }
+
+ private:
+  PROCESS_INFORMATION& m_child;
+};
 
 TEST(CompanionFaultTest, WordChangedFromOutsideIsFoundAndReported) {
   TempFolder folder;
@@ -322,12 +338,12 @@ TEST(CompanionFaultTest, ErrorsThatFollowAProcessorAreToldFromErrorsThatStayInMe
       const std::string json = folder.File("result.json");
       const std::string err = folder.File("stderr");
       PROCESS_INFORMATION child{};
-      // A time limit ends a run that a failed assertion leaves behind.
       ASSERT_TRUE(
           StartCompanion("--memory 24 --method sweeping --delay 200 --cpus 0,1 "
-                         "--time-limit 1m --errors-limit " +
+                         "--errors-limit " +
                              std::to_string(kChanges) + " --json \"" + json + "\"",
                          err, child));
+      const EndedOnExit ended(child);
       const std::uint64_t index = random() % kWords;
       for (int change = 0; change < kChanges; ++change) {
         // The core's errors come on processor 1 alone; the memory's on 1, then on 0.

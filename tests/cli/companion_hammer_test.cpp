@@ -1,10 +1,9 @@
 // The row hammer method as a script runs it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/changed_words.h"
@@ -21,12 +20,13 @@ TEST_F(CompanionTest, HammerNamesEveryFlipWithItsAggressorsAndReportsItsMapping)
   Companion companion(folder, {"--memory", "24", "--method", "hammer", "--errors-limit", "3",
                                "--log", log, "--json", JsonPath()});
   // The stripes are written as soon as the mapping is settled: a status line later, they
-  // stand.
+  // stand. The rates are published after each round of sets; a checkpoint of the JSON
+  // that shows them is waited for too, however slowly a busy machine hammers.
   const std::regex hammering("Row hammer: mapping [^\n]+\n(.|\n)*Errors: 0");
-  for (int i = 0; i < 600 && !std::regex_search(companion.Err(), hammering); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(std::regex_search(companion.Err(), hammering)) << companion.Err();
+  ASSERT_TRUE(Eventually([&] {
+    const std::string rate = JsonNumber(ReadFile(JsonPath()), "activationsPer64ms");
+    return std::regex_search(companion.Err(), hammering) && !rate.empty() && rate != "0";
+  })) << companion.Err();
   const std::vector<ChangedWord> changed = ChangeWords(
       companion.Pid(), 0, 3,
       [](std::size_t j, std::uint64_t word) { return word ^ (std::uint64_t{1} << (21 * j + 5)); });
@@ -71,13 +71,21 @@ TEST_F(CompanionTest, HammerNamesEveryFlipWithItsAggressorsAndReportsItsMapping)
   EXPECT_NE(companion.Out().find("Verdict: row hammer (failing words: 3)\n"), std::string::npos)
       << companion.Out();
 
-  // Its rates are those of the sets it hammered before the time limit cut its pass short.
-  Companion quiet(folder, {"--memory", "16", "--method", "hammer", "--time-limit", "2s", "--quiet",
-                           "--json", "-"});
+  // Its rates are those of the sets it hammered before it was stopped, in the middle of its
+  // pass: once a checkpoint shows its figures, rather than after a time, since how long the
+  // mapping takes depends on how busy the machine is.
+  const std::string quietJson = folder.File("quiet.json");
+  Companion quiet(folder, {"--memory", "16", "--method", "hammer", "--quiet", "--json", quietJson});
+  EXPECT_TRUE(Eventually([&] {
+    const std::string rate = JsonNumber(ReadFile(quietJson), "activationsPer64ms");
+    return !rate.empty() && rate != "0";
+  })) << ReadFile(quietJson);
+  kill(quiet.Pid(), SIGINT);
   EXPECT_EQ(quiet.Wait(), 0) << quiet.Err();
-  EXPECT_NE(quiet.Out().find("\"errorsFound\":0,"), std::string::npos) << quiet.Out();
-  EXPECT_NE(JsonNumber(quiet.Out(), "activationsPer64ms"), "0") << quiet.Out();
-  EXPECT_NE(quiet.Out().find("\"throttledTarget\":200000,"), std::string::npos) << quiet.Out();
+  const std::string quietResult = ReadFile(quietJson);
+  EXPECT_NE(quietResult.find("\"errorsFound\":0,"), std::string::npos) << quietResult;
+  EXPECT_NE(JsonNumber(quietResult, "activationsPer64ms"), "0") << quietResult;
+  EXPECT_NE(quietResult.find("\"throttledTarget\":200000,"), std::string::npos) << quietResult;
   EXPECT_NE(quiet.Err().find("the hammer method reads rows"), std::string::npos) << quiet.Err();
 }
 

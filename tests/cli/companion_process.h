@@ -25,6 +25,19 @@ namespace cli_test {
 using test_support::ReadFile;
 using test_support::TempFolder;
 
+// Polls `done` until it holds; false when it still does not after two minutes. The two
+// minutes guard against a hang only: what a test waits for is a state, never a time, so
+// that a busy machine takes longer but comes to the same verdict.
+template <typename Predicate>
+bool Eventually(Predicate done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // A running companion with its standard output and error in files.
 class Companion {
  public:
@@ -76,11 +89,7 @@ class Companion {
   // Waits for a status line that shows at least one cycle: the workers are testing.
   bool WaitUntilCycling() const {
     const std::regex cycling("Cycles: [1-9]");
-    for (int i = 0; i < 1200; ++i) {
-      if (std::regex_search(Err(), cycling)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return Eventually([&] { return std::regex_search(Err(), cycling); });
   }
 
   // Whether it has ended, by itself or killed; Wait still tells how.

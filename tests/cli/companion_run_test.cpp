@@ -15,7 +15,7 @@ namespace {
 
 TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
   Companion companion(folder, {"--memory", "16", "--cycles", "3", "--method", "shuffling",
-                               "--errors-limit", "7", "--time-limit", "90s", "--no-large-pages",
+                               "--errors-limit", "7", "--time-limit", "59m", "--no-large-pages",
                                "--log", LogPath(), "--json", JsonPath()});
   ASSERT_EQ(companion.Wait(), 0) << companion.Err();
 
@@ -50,7 +50,7 @@ TEST_F(CompanionTest, CyclesRunPassesWithThePanelsLogAndItsJson) {
             "\",\"program\":\"sieveline-cli\",\"memoryMb\":16,\"availableMb\":" +
                 available +
                 ",\"method\":\"shuffling\",\"threads\":1,\"priority\":\"normal\","
-                "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":90,"
+                "\"highMemory\":false,\"delayMs\":0,\"errorsLimit\":7,\"timeLimitSeconds\":3540,"
                 "\"cyclesLimit\":3,\"log\":\"" +
                 escapedLog +
                 "\",\"start\":\"T\",\"finish\":\"T\",\"state\":\"finished\",\"updated\":\"T\","

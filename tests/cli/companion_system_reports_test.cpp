@@ -79,10 +79,9 @@ TEST_F(CompanionTest, MemoryErrorsTheSystemReportsDecideWithTheRunsOwn) {
     Companion companion(folder, args, "", SIEVELINE_EDAC_COMPANION);
     ASSERT_TRUE(companion.WaitUntilCycling()) << companion.Err();
     for (const auto& [file, text] : c.raised) write(file, text);
-    for (int i = 0; i < 100 && companion.Err().find(c.line) == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_NE(companion.Err().find(c.line + "\n"), std::string::npos) << companion.Err();
+    ASSERT_TRUE(Eventually([&] {
+      return companion.Err().find(c.line + "\n") != std::string::npos;
+    })) << companion.Err();
     // Announced only once the JSON file holds it.
     const std::string running = ReadFile(JsonPath());
     EXPECT_NE(running.find("\"state\":\"running\""), std::string::npos) << running;
@@ -154,10 +153,8 @@ TEST_F(CompanionTest, ModuleTemperaturesAreReadBesideTheErrors) {
   args.insert(args.end(), {"--html", page});
   Companion companion(folder, args, "", SIEVELINE_EDAC_COMPANION);
   const auto waitFor = [&](const std::string& text, std::size_t count) {
-    for (int i = 0; i < 100 && Count(companion.Err(), std::regex(text)) < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return Count(companion.Err(), std::regex(text)) == count;
+    return Eventually([&] { return Count(companion.Err(), std::regex(text)) >= count; }) &&
+           Count(companion.Err(), std::regex(text)) == count;
   };
   const std::string crossing =
       "Temperature: 0-0050 \\(spd5118\\) at 7[01] C, above its max of 60 C\n";
@@ -166,10 +163,16 @@ TEST_F(CompanionTest, ModuleTemperaturesAreReadBesideTheErrors) {
   EXPECT_TRUE(waitFor(crossing, 1)) << companion.Err();
   ChangeWords(companion.Pid(), 0, 1, [](std::size_t, std::uint64_t word) { return word ^ 2; });
   EXPECT_TRUE(waitFor("Error 1: ", 1)) << companion.Err();
-  // Held below the max for more than two readings, the file's rewrites being read cut
-  // now and then.
+  // Held below the max until a checkpoint shows it read there, the file's rewrites being
+  // read cut now and then.
   milli = 50000;
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(Eventually([&] {
+    return ReadFile(JsonPath())
+               .find(
+                   "\"sensor\":\"0-0050\",\"driver\":\"spd5118\",\"limitMax\":60,"
+                   "\"limitCrit\":90,\"first\":45,\"min\":45,\"max\":70,\"last\":50,") !=
+           std::string::npos;
+  })) << ReadFile(JsonPath());
   milli = 71000;
   EXPECT_TRUE(waitFor(crossing, 2)) << companion.Err();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -288,11 +291,13 @@ TEST_F(CompanionTest, SystemCountsThatWouldWrapSaturateAndStillFail) {
     std::size_t lines = 0;
     for (const auto& step : c.steps) {
       for (const auto& [file, text] : step) write(file, text);
-      for (int i = 0; i < 100 && Count(companion.Err(), std::regex("Hardware: ")) == lines; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
+      ASSERT_TRUE(Eventually([&] {
+        return Count(companion.Err(), std::regex("Hardware: ")) > lines;
+      })) << companion.Err();
       lines = Count(companion.Err(), std::regex("Hardware: "));
     }
+    // The lines of one poll may come in two writes.
+    Eventually([&] { return Count(companion.Err(), std::regex("Hardware: ")) >= c.lines; });
     kill(companion.Pid(), SIGINT);
     EXPECT_EQ(companion.Wait(), 1) << companion.Err();
     EXPECT_EQ(Count(companion.Err(), std::regex("Hardware: ")), c.lines) << companion.Err();

@@ -166,7 +166,7 @@ TEST(ReportError, ALongReportIsCutAndKeepsItsQuestion) {
   exception.ReportError(text.c_str(), 0x4);
   exception.ReportError(text.c_str(), 0x0);
   ASSERT_EQ(recorder.boxes.size(), 2u);
-  EXPECT_EQ(recorder.boxes[0].text, std::string(500, 'x') + "\nContinue?\n");
+  EXPECT_EQ(recorder.boxes[0].text, text.substr(0, 500) + "\nContinue?\n");
   EXPECT_EQ(recorder.boxes[1].text, std::string(511, 'x'));
 }
 
