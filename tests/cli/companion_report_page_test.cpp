@@ -139,6 +139,13 @@ TEST_F(CompanionTest, ReportInputsAreBoundedWhateverTheyHold) {
        run + R"("Say \"hi\" to C:\\runs\\r.log \u009b\u007f"}})", 0,
        "Say &quot;hi&quot; to C:\\runs\\r.log \\u009b\\u007f<"},
   };
+  // ThreadSanitizer keeps shadow memory beside every byte the companion touches, which
+  // multiplies its resident size: the bound is the program's as users run it.
+#if defined(__SANITIZE_THREAD__)
+  constexpr bool kResidentSizeIsTheProgramsOwn = false;
+#else
+  constexpr bool kResidentSizeIsTheProgramsOwn = true;
+#endif
   std::filesystem::create_directory(folder.File("folder"));
   ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
   test_support::WriteFile(folder.File("large.json"), "{");
@@ -150,7 +157,7 @@ TEST_F(CompanionTest, ReportInputsAreBoundedWhateverTheyHold) {
     std::filesystem::remove(page);
     Companion companion(folder, {"--report", test.path, "--html", page});
     ASSERT_EQ(companion.Wait(), test.exitCode) << companion.Err();
-    EXPECT_LT(companion.PeakKb(), 512u * 1024);
+    if (kResidentSizeIsTheProgramsOwn) EXPECT_LT(companion.PeakKb(), 512u * 1024);
     if (test.exitCode != 0) {
       EXPECT_NE(companion.Err().find(test.found), std::string::npos) << companion.Err();
       EXPECT_FALSE(std::filesystem::exists(page));
