@@ -1,4 +1,4 @@
-// The companion's OCP test output, checked line by line against the specification's
+// The companion's OCP test output, checked line by line against the OCP output
 // schema, over a fake SMBIOS table of two modules that split the physical addresses in
 // halves: a clean run, a run with a planted error, runs stopped by a signal and killed,
 // and runs refused before they start.
