@@ -157,7 +157,9 @@ TEST_F(CompanionTest, ReportInputsAreBoundedWhateverTheyHold) {
     std::filesystem::remove(page);
     Companion companion(folder, {"--report", test.path, "--html", page});
     ASSERT_EQ(companion.Wait(), test.exitCode) << companion.Err();
-    if (kResidentSizeIsTheProgramsOwn) EXPECT_LT(companion.PeakKb(), 512u * 1024);
+    if (kResidentSizeIsTheProgramsOwn) {
+      EXPECT_LT(companion.PeakKb(), 512u * 1024);
+    }
     if (test.exitCode != 0) {
       EXPECT_NE(companion.Err().find(test.found), std::string::npos) << companion.Err();
       EXPECT_FALSE(std::filesystem::exists(page));
