@@ -139,9 +139,11 @@ TEST_F(CompanionTest, ReportInputsAreBoundedWhateverTheyHold) {
        run + R"("Say \"hi\" to C:\\runs\\r.log \u009b\u007f"}})", 0,
        "Say &quot;hi&quot; to C:\\runs\\r.log \\u009b\\u007f<"},
   };
-  // ThreadSanitizer keeps shadow memory beside every byte the companion touches, which
-  // multiplies its resident size: the bound is the program's as users run it.
-#if defined(__SANITIZE_THREAD__)
+  // The sanitizers keep shadow memory beside every byte the companion touches, which
+  // multiplies its resident size: the bound is the program's as users run it. (A child
+  // started from this process begins with the test's own peak, which the inputs made here
+  // raise under a sanitizer too.)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
   constexpr bool kResidentSizeIsTheProgramsOwn = false;
 #else
   constexpr bool kResidentSizeIsTheProgramsOwn = true;
