@@ -8,6 +8,7 @@
 #include "diag/text.h"
 #include "language/language_module.h"
 #include "platform/unforeseeable_name.h"
+#include "platform/win32/file_handle.h"
 #include "platform/win32/wide_text.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
@@ -32,20 +33,6 @@ void InsertBeforeAbout(HMENU menu, UINT command, std::uint32_t text) {
               ResolveText(TextId(text)).c_str());
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-  }
-  HANDLE get() const { return m_handle; }
-
- private:
-  const HANDLE m_handle;
-};
-
 // `page` in a new file of the user's temporary folder, which this call creates itself
 // under a name no one can foresee (never one found there, nor through a link); its path,
 // or empty when it cannot be written whole.
@@ -59,9 +46,9 @@ std::wstring WriteTemporaryPage(const std::string& page) {
   const std::wstring path = platform::WideFromUtf8(name);
   bool whole = false;
   {
-    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
+    const platform::FileHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return {};
     DWORD written = 0;
     whole =

@@ -3,26 +3,12 @@
 #include "platform/durable_file.h"
 #include "platform/system_message.h"
 #include "platform/unforeseeable_name.h"
+#include "platform/win32/file_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 
 namespace {
-
-// Closes the handle on every way out.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-  }
-  HANDLE get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
 
 // Renames `from` over `to`, write-through: the rename itself is on the disk when it
 // returns. A reader that holds `to` open without FILE_SHARE_DELETE, as the C runtime
