@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "platform/durable_file.h"
-#include "platform/system_message.h"
 #include "platform/unforeseeable_name.h"
+#include "platform/win32/error_reason.h"
 #include "platform/win32/file_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -30,16 +30,6 @@ std::string FolderOf(const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/:");
   if (separator == std::string::npos) return ".";
   return path.substr(0, separator == 0 || path[separator] == ':' ? separator + 1 : separator);
-}
-
-// The system's text for `error`, without the line end: "Access is denied.".
-std::string Reason(DWORD error) {
-  std::string text;
-  if (!SystemMessageText(error, text)) return "error " + std::to_string(error);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  return text;
 }
 
 // Creates a new file beside `path` under a name of its own that no one else made first;
@@ -80,7 +70,7 @@ bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t si
   {
     const FileHandle file(CreateFresh(path, fresh));
     if (file.get() == INVALID_HANDLE_VALUE) {
-      failure = "cannot create a file in '" + FolderOf(path) + "': " + Reason(GetLastError());
+      failure = "cannot create a file in '" + FolderOf(path) + "': " + ErrorReason(GetLastError());
       return false;
     }
     DWORD done = 0;
@@ -88,12 +78,12 @@ bool ReplaceWholeFile(const std::string& path, const char* bytes, std::size_t si
         (size == 0 || (WriteFile(file.get(), bytes, static_cast<DWORD>(size), &done, nullptr) &&
                        done == size)) &&
         FlushFileBuffers(file.get());
-    if (!written) failure = "cannot write '" + fresh + "': " + Reason(GetLastError());
+    if (!written) failure = "cannot write '" + fresh + "': " + ErrorReason(GetLastError());
   }
   const std::wstring wideFresh = WideFromUtf8(fresh);
   if (written && !RenameOver(wideFresh, WideFromUtf8(path))) {
     failure =
-        "cannot rename '" + fresh + "' in '" + FolderOf(path) + "': " + Reason(GetLastError());
+        "cannot rename '" + fresh + "' in '" + FolderOf(path) + "': " + ErrorReason(GetLastError());
     written = false;
   }
   if (!written) DeleteFileW(wideFresh.c_str());

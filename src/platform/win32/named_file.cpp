@@ -4,24 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/system_message.h"
+#include "platform/win32/error_reason.h"
 #include "platform/win32/file_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
-namespace {
-
-// The system's text for `error`, without the line end: "Access is denied.".
-std::string Reason(DWORD error) {
-  std::string text;
-  if (!SystemMessageText(error, text)) return "error " + std::to_string(error);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  return text;
-}
-
-}  // namespace
 
 NamedFileRead ReadNamedFile(const std::string& path, std::size_t limit, std::string& content,
                             std::string& reason) {
@@ -37,7 +24,7 @@ NamedFileRead ReadNamedFile(const std::string& path, std::size_t limit, std::str
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return NamedFileRead::NotRegular;
     }
-    reason = Reason(error);
+    reason = ErrorReason(error);
     return NamedFileRead::Unreadable;
   }
   BY_HANDLE_FILE_INFORMATION information{};
@@ -60,7 +47,7 @@ NamedFileRead ReadNamedFile(const std::string& path, std::size_t limit, std::str
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(content.size() - have, 1u << 30));
     if (!ReadFile(file.get(), content.data() + have, want, &got, nullptr)) {
-      reason = Reason(GetLastError());
+      reason = ErrorReason(GetLastError());
       content.clear();
       return NamedFileRead::Unreadable;
     }
